@@ -1,0 +1,36 @@
+#pragma once
+
+// The Linux corner of the game: message boxes, the paced buffer flip, the
+// display mode fixed by each build, and the thin seams the tests use.
+
+// Shows a message box with exactly this text (never read as a format). While a
+// full-screen mode holds the keyboard and pointer, a box could not be answered,
+// so the text goes to the terminal instead and the game goes on.
+void showMessage(const char* text);
+// Formats into a 512-byte buffer first, then shows it as above.
+void showMessagef(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Set once a full-screen display is open.
+void setMessagesToTerminal(bool toTerminal);
+
+// Every flip of the game goes through here: it flips the OpenGL buffers, then
+// holds the rate at no more than 60 frames per second, since there is often
+// no vertical sync to do it.
+void flipFrame();
+
+// Relative mouse motion since the last call. The game reads Allegro's
+// mickeys; a test may install a source of its own.
+void readMouseMickeys(int* dx, int* dy);
+using MickeySource = void (*)(int* dx, int* dy);
+void setMickeySource(MickeySource source);
+
+// The display mode of this build, fixed when the program is built.
+struct DisplayMode {
+    int width;
+    int height;
+    bool fullscreen;
+    int colourDepth;
+};
+const DisplayMode& buildDisplayMode();
+
+// Exit code when no display could be opened.
+const int EXIT_NO_DISPLAY = 2;

@@ -1,0 +1,186 @@
+// The game and a start-up probe run as processes under the virtual display,
+// as a player starts them.
+#include "support/Fixtures.h"
+#include "support/Process.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string RUN_DIR = DRAXELON_RUN_DIR;
+
+std::string display()
+{
+    const char* d = std::getenv("DISPLAY");
+    return d ? d : "";
+}
+
+std::string program(const std::string& name) { return RUN_DIR + "/" + name; }
+std::string probe() { return std::string(DRAXELON_TEST_BIN_DIR) + "/startup_probe"; }
+
+// A working folder with the run folder's data, less whatever is left out.
+void linkData(const TempDir& dir, const std::vector<std::string>& folders)
+{
+    for (const std::string& folder : folders)
+        fs::create_directory_symlink(RUN_DIR + "/" + folder, dir.file(folder));
+}
+
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(display().empty()) << "the tests run under a virtual X server (tests/run-tests.sh)";
+        ASSERT_TRUE(fs::exists(RUN_DIR + "/resources/res.dat")) << "the game data is generated into " << RUN_DIR;
+    }
+    MessageLog boxes;
+};
+
+void pressKey(const std::string& displayName, const std::string& window, const std::string& keyName)
+{
+    runCommand("DISPLAY=" + displayName + " xdotool mousemove --window " + window + " 100 100 keydown " + keyName +
+               " sleep 0.2 keyup " + keyName);
+}
+
+TEST_F(StartupTest, ProbeWithGoodDataShowsNoBoxAndMakesBothFonts)
+{
+    ChildProcess p({probe()}, RUN_DIR);
+    ASSERT_TRUE(p.waitFor(60));
+    EXPECT_TRUE(p.exited());
+    EXPECT_EQ(p.exitCode(), 0) << p.output();
+    EXPECT_NE(p.output().find("started fonts 1 1 screen 640x480"), std::string::npos) << p.output();
+    EXPECT_TRUE(boxes.lines().empty());
+}
+
+TEST_F(StartupTest, MissingDatafileShowsItsBoxAndRunsOnWithoutFonts)
+{
+    TempDir dir;
+    linkData(dir, {"Art", "sfx", "Music"});
+    ChildProcess p({probe()}, dir.path());
+    ASSERT_TRUE(p.waitFor(60));
+    EXPECT_TRUE(p.exited()) << "signal " << p.signal();
+    EXPECT_EQ(p.exitCode(), 0) << p.output();
+    EXPECT_NE(p.output().find("started fonts 0 0"), std::string::npos) << p.output();
+    EXPECT_EQ(boxes.lines(), std::vector<std::string>{"Error Loading Datafile: res.dat"});
+}
+
+TEST_F(StartupTest, DatafileWithoutFontsShowsTheConversionBoxTwice)
+{
+    TempDir dir;
+    linkData(dir, {"Art", "sfx", "Music"});
+    fs::create_directory(dir.file("resources"));
+    // A readable datafile that holds no objects at all.
+    int made = -1;
+    runCommand("cd '" + dir.file("resources") + "' && printf 'hello' > note.txt && dat -a -t DATA res.dat note.txt >/dev/null 2>&1",
+               &made);
+    ASSERT_EQ(made, 0);
+    ChildProcess p({probe()}, dir.path());
+    ASSERT_TRUE(p.waitFor(60));
+    EXPECT_EQ(p.exitCode(), 0) << p.output();
+    EXPECT_NE(p.output().find("started fonts 0 0"), std::string::npos) << p.output();
+    EXPECT_EQ(boxes.lines(), (std::vector<std::string>{"Zero Font creation error!", "Zero Font creation error!"}));
+}
+
+TEST_F(StartupTest, WindowedBuildsOpenTheirWindowWithoutABoxAndLeaveOnEsc)
+{
+    struct Case {
+        std::string name;
+        int width, height;
+    } const cases[] = {{"draxelon-1024x768-window", 1024, 768}, {"draxelon-800x600-window", 800, 600}};
+    for (const Case& c : cases) {
+        ChildProcess game({program(c.name)}, RUN_DIR);
+        std::string window = findWindow(display(), c.name, 60);
+        ASSERT_FALSE(window.empty()) << c.name << " opened no window\n" << game.output();
+        std::string geometry = runCommand("DISPLAY=" + display() + " xdotool getwindowgeometry " + window);
+        EXPECT_NE(geometry.find(std::to_string(c.width) + "x" + std::to_string(c.height)), std::string::npos)
+            << geometry;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(game.running()) << game.output();
+        pressKey(display(), window, "Escape");
+        ASSERT_TRUE(game.waitFor(30)) << c.name << " did not end on ESC";
+        EXPECT_TRUE(game.exited()) << "signal " << game.signal();
+        EXPECT_EQ(game.exitCode(), 0);
+    }
+    EXPECT_TRUE(boxes.lines().empty());
+}
+
+TEST_F(StartupTest, FullScreenBuildUnderXvfbReportsTheModeAndExitsWithoutACrash)
+{
+    // Xvfb cannot switch modes, so a full-screen build cannot open its display.
+    ChildProcess game({program("draxelon-640x480")}, RUN_DIR);
+    ASSERT_TRUE(game.waitFor(60));
+    EXPECT_TRUE(game.exited()) << "signal " << game.signal();
+    EXPECT_NE(game.exitCode(), 0);
+    EXPECT_EQ(boxes.lines(), std::vector<std::string>{"Error setting OpenGL GFX mode"});
+}
+
+// An Xorg server with the dummy video driver can switch modes; it takes a
+// display number of its own for the length of one test.
+class XorgDummy {
+public:
+    XorgDummy()
+    {
+        if (access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) != 0)
+            return;
+        for (int number = 90; number < 100 && display_.empty(); ++number) {
+            std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            if (fs::exists(lock))
+                continue;
+            std::string name = ":" + std::to_string(number);
+            server_ = std::make_unique<ChildProcess>(
+                std::vector<std::string>{"/usr/bin/Xorg", name, "-config", std::string(DRAXELON_SOURCE_DIR) +
+                                         "/tests/support/xorg-dummy.conf", "-noreset", "-nolisten", "tcp",
+                                         "-logfile", logDir_.file("xorg.log"), "-novtswitch", "-sharevts"},
+                "/");
+            for (int tries = 0; tries < 100 && server_->running(); ++tries) {
+                if (runCommand("xdpyinfo -display " + name + " >/dev/null 2>&1 && echo up").find("up") !=
+                    std::string::npos) {
+                    display_ = name;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (display_.empty())
+                server_.reset();
+        }
+    }
+    ~XorgDummy()
+    {
+        if (server_) {
+            server_->terminate();
+            server_->waitFor(10);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    TempDir logDir_;
+    std::unique_ptr<ChildProcess> server_;
+    std::string display_;
+};
+
+TEST_F(StartupTest, FullScreenBuildOpensUnderAnXServerThatSwitchesModes)
+{
+    XorgDummy xorg;
+    if (xorg.display().empty())
+        GTEST_SKIP() << "no Xorg dummy server here (packages xserver-xorg-core, xserver-xorg-video-dummy)";
+    ChildProcess game({program("draxelon-640x480")}, RUN_DIR, {{"DISPLAY", xorg.display()}});
+    std::string window = findWindow(xorg.display(), "draxelon-640x480", 60);
+    ASSERT_FALSE(window.empty()) << game.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(game.running()) << game.output();
+    pressKey(xorg.display(), window, "Escape");
+    ASSERT_TRUE(game.waitFor(30));
+    EXPECT_TRUE(game.exited()) << "signal " << game.signal();
+    EXPECT_EQ(game.exitCode(), 0);
+    EXPECT_TRUE(boxes.lines().empty());
+}
+
+} // namespace

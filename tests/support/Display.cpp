@@ -1,0 +1,84 @@
+#include "support/Display.h"
+
+// GoogleTest comes before AllegroGL, whose X11 headers define None.
+#include <gtest/gtest.h>
+
+#include "frame/Startup.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+static const int TEST_W = 640;
+static const int TEST_H = 480;
+
+void startTestDisplay()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0);
+    install_timer();
+    install_keyboard();
+    ASSERT_EQ(install_allegro_gl(), 0);
+    install_mouse();
+    allegro_gl_set(AGL_COLOR_DEPTH, 32);
+    ASSERT_EQ(set_gfx_mode(GFX_OPENGL_WINDOWED, TEST_W, TEST_H, 0, 0), 0) << allegro_error;
+    setWorldGlState();
+}
+
+void worldToPixel(float wx, float wy, int* px, int* py)
+{
+    // The game scales x by 0.8: the window spans x -1.25..1.25 and y -1..1.
+    *px = static_cast<int>((wx * 0.8f + 1.0f) * 0.5f * TEST_W);
+    *py = static_cast<int>((1.0f - wy) * 0.5f * TEST_H);
+}
+
+Rgb readPixel(int px, int py)
+{
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(px, TEST_H - 1 - py, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return Rgb{rgba[0], rgba[1], rgba[2]};
+}
+
+Rgb readWorldPixel(float wx, float wy)
+{
+    int px, py;
+    worldToPixel(wx, wy, &px, &py);
+    return readPixel(px, py);
+}
+
+void clearBackBuffer(int r, int g, int b)
+{
+    glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.2f, 0.2f, 0.2f, 0.0f);
+}
+
+bool saveBackBuffer(const std::string& pngPath)
+{
+    std::vector<unsigned char> pixels(TEST_W * TEST_H * 3);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, TEST_W, TEST_H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::string ppmPath = pngPath + ".ppm";
+    FILE* f = std::fopen(ppmPath.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", TEST_W, TEST_H);
+    // OpenGL rows run bottom-up; the picture is written top-down.
+    for (int row = TEST_H - 1; row >= 0; --row)
+        std::fwrite(&pixels[row * TEST_W * 3], 1, TEST_W * 3, f);
+    std::fclose(f);
+    std::string command = "convert '" + ppmPath + "' '" + pngPath + "' && rm -f '" + ppmPath + "'";
+    return std::system(command.c_str()) == 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+// Opens Allegro, the keyboard, the mouse and AllegroGL in a 640x480 window on
+// the virtual X server (once per test program) and sets the game's OpenGL
+// state: world x -1.25..1.25, y -1..1, textures and blending on.
+void startTestDisplay();
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Screen pixel of a world point in the test window (x right, y down).
+void worldToPixel(float wx, float wy, int* px, int* py);
+// Reads one pixel of the back buffer; (px, py) counted from the top-left.
+Rgb readPixel(int px, int py);
+Rgb readWorldPixel(float wx, float wy);
+// Fills the back buffer with one colour.
+void clearBackBuffer(int r, int g, int b);
+// Writes the back buffer to a PNG file (through ImageMagick); true on success.
+bool saveBackBuffer(const std::string& pngPath);

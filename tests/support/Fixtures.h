@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A fresh folder under /tmp, removed with everything in it when destroyed.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Creates a sub-folder (and its parents) and returns its path.
+    std::string makeDir(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// Changes the working directory for the life of the object.
+class ScopedChdir {
+public:
+    explicit ScopedChdir(const std::string& dir);
+    ~ScopedChdir();
+    ScopedChdir(const ScopedChdir&) = delete;
+    ScopedChdir& operator=(const ScopedChdir&) = delete;
+
+private:
+    std::string old_;
+};
+
+// Collects the message boxes shown while it lives: the stand-in xmessage
+// that the test command puts first on PATH appends each box's text to the
+// file named by XMESSAGE_LOG.
+class MessageLog {
+public:
+    MessageLog();
+    ~MessageLog();
+    MessageLog(const MessageLog&) = delete;
+    MessageLog& operator=(const MessageLog&) = delete;
+    std::vector<std::string> lines() const;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+// Writes a 24-bit uncompressed BMP (40-byte header); pixel(x, y) gives
+// 0xRRGGBB with y counted from the top.
+void writeBmp24(const std::string& path, int w, int h, const std::function<uint32_t(int x, int y)>& pixel);
+// Writes a 16-bit mono PCM WAV.
+void writeWav16(const std::string& path, int rate, const std::vector<int16_t>& samples);
+// Copies a file byte for byte; true on success.
+bool copyFile(const std::string& from, const std::string& to);

@@ -1,0 +1,127 @@
+#include "support/Process.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& cwd,
+                           const std::map<std::string, std::string>& env)
+{
+    char pattern[] = "/tmp/draxelon-child-XXXXXX";
+    int fd = mkstemp(pattern);
+    outputPath_ = pattern;
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(cwd.c_str()) != 0)
+            _exit(127);
+        for (const auto& [name, value] : env)
+            setenv(name.c_str(), value.c_str(), 1);
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+        int devNull = open("/dev/null", O_RDONLY);
+        dup2(devNull, STDIN_FILENO);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(fd);
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (running()) {
+        kill(pid_, SIGKILL);
+        waitFor(5.0);
+    }
+    std::remove(outputPath_.c_str());
+}
+
+void ChildProcess::reap(int status)
+{
+    ended_ = true;
+    if (WIFEXITED(status)) {
+        exited_ = true;
+        exitCode_ = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        signal_ = WTERMSIG(status);
+    }
+}
+
+bool ChildProcess::running()
+{
+    if (ended_ || pid_ <= 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_)
+        reap(status);
+    return !ended_;
+}
+
+bool ChildProcess::waitFor(double seconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (running()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+void ChildProcess::terminate()
+{
+    if (running())
+        kill(pid_, SIGTERM);
+}
+
+std::string ChildProcess::output() const
+{
+    std::ifstream in(outputPath_);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+std::string runCommand(const std::string& command, int* exitCode)
+{
+    std::string result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        if (exitCode)
+            *exitCode = -1;
+        return result;
+    }
+    char buffer[512];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.append(buffer, got);
+    int status = pclose(pipe);
+    if (exitCode)
+        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string findWindow(const std::string& display, const std::string& title, double seconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        std::string ids = runCommand("DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title +
+                                     "$' 2>/dev/null");
+        std::istringstream lines(ids);
+        std::string id;
+        if (std::getline(lines, id) && !id.empty())
+            return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < until);
+    return "";
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// A program started as a child process, its output captured to a file.
+class ChildProcess {
+public:
+    // Starts argv[0] (a path) in the folder cwd, with these environment
+    // variables set or replaced on top of the test's own environment.
+    ChildProcess(const std::vector<std::string>& argv, const std::string& cwd,
+                 const std::map<std::string, std::string>& env = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Waits up to the given seconds; true when the process has ended.
+    bool waitFor(double seconds);
+    bool running();
+    void terminate();
+    int pid() const { return pid_; }
+    bool exited() const { return exited_; }
+    int exitCode() const { return exitCode_; }
+    // The signal that ended the process, or 0.
+    int signal() const { return signal_; }
+    std::string output() const;
+
+private:
+    int pid_ = -1;
+    bool ended_ = false;
+    bool exited_ = false;
+    int exitCode_ = -1;
+    int signal_ = 0;
+    std::string outputPath_;
+    void reap(int status);
+};
+
+// Runs a shell command line; returns its standard output.
+std::string runCommand(const std::string& command, int* exitCode = nullptr);
+
+// The X window of a visible window whose title is exactly title, found with
+// xdotool within the given seconds on the given display; "" if none.
+std::string findWindow(const std::string& display, const std::string& title, double seconds);
