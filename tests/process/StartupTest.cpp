@@ -171,15 +171,27 @@ TEST_F(StartupTest, FullScreenBuildOpensUnderAnXServerThatSwitchesModes)
     XorgDummy xorg;
     if (xorg.display().empty())
         GTEST_SKIP() << "no Xorg dummy server here (packages xserver-xorg-core, xserver-xorg-video-dummy)";
-    ChildProcess game({program("draxelon-640x480")}, RUN_DIR, {{"DISPLAY", xorg.display()}});
-    std::string window = findWindow(xorg.display(), "draxelon-640x480", 60);
-    ASSERT_FALSE(window.empty()) << game.output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(game.running()) << game.output();
-    pressKey(xorg.display(), window, "Escape");
-    ASSERT_TRUE(game.waitFor(30));
-    EXPECT_TRUE(game.exited()) << "signal " << game.signal();
-    EXPECT_EQ(game.exitCode(), 0);
+    // Once full screen, a box could not be answered behind the input grab:
+    // a missing datafile is reported on the terminal and the game runs on.
+    TempDir noDatafile;
+    linkData(noDatafile, {"Art", "sfx", "Music"});
+    struct Case {
+        std::string cwd;
+        bool datafileMissing;
+    } const cases[] = {{RUN_DIR, false}, {noDatafile.path(), true}};
+    for (const Case& c : cases) {
+        ChildProcess game({program("draxelon-640x480")}, c.cwd, {{"DISPLAY", xorg.display()}});
+        std::string window = findWindow(xorg.display(), "draxelon-640x480", 60);
+        ASSERT_FALSE(window.empty()) << game.output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(game.running()) << game.output();
+        pressKey(xorg.display(), window, "Escape");
+        ASSERT_TRUE(game.waitFor(30));
+        EXPECT_TRUE(game.exited()) << "signal " << game.signal();
+        EXPECT_EQ(game.exitCode(), 0);
+        EXPECT_EQ(game.output().find("Error Loading Datafile: res.dat\n") != std::string::npos, c.datafileMissing)
+            << game.output();
+    }
     EXPECT_TRUE(boxes.lines().empty());
 }
 

@@ -1,0 +1,244 @@
+#include "frame/SoundBank.h"
+
+#include "support/Display.h"
+#include "support/Fixtures.h"
+
+#include <allegro.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Allegro's sound output goes through ALSA's default device, which these
+// tests route into a WAV file (44 100 Hz, 16-bit stereo) so that what was
+// played can be measured. The route is read from $HOME/.asoundrc when the
+// sound is installed.
+class SoundCapture {
+public:
+    static SoundCapture& get()
+    {
+        static SoundCapture capture;
+        return capture;
+    }
+
+    bool active() const { return active_; }
+
+    // Left channel of what was mixed while `action` ran and for `ms` after.
+    std::vector<int16_t> record(const std::function<void()>& action, int ms = 150)
+    {
+        size_t start = fileSize();
+        action();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        std::ifstream in(wavPath_, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(start));
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<int16_t> left;
+        for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+            uint16_t lo = static_cast<uint8_t>(bytes[i]);
+            uint16_t hi = static_cast<uint8_t>(bytes[i + 1]);
+            left.push_back(static_cast<int16_t>(lo | (hi << 8)));
+        }
+        return left;
+    }
+
+private:
+    SoundCapture()
+    {
+        std::string home = dir_.makeDir("home");
+        wavPath_ = dir_.file("played.wav");
+        std::ofstream(home + "/.asoundrc") << "pcm.!default {\n"
+                                              "    type plug\n"
+                                              "    slave {\n"
+                                              "        pcm { type file slave.pcm \"null\" file \""
+                                           << wavPath_
+                                           << "\" format \"wav\" }\n"
+                                              "        format S16_LE\n"
+                                              "    }\n"
+                                              "}\n";
+        // Start again if another test installed the sound without the route.
+        remove_sound();
+        const char* oldHome = std::getenv("HOME");
+        std::string savedHome = oldHome ? oldHome : "";
+        setenv("HOME", home.c_str(), 1);
+        // Small fragments keep the null device near real time.
+        set_config_int("sound", "alsa_fragsize", 441);
+        int installed = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+        if (oldHome)
+            setenv("HOME", savedHome.c_str(), 1);
+        else
+            unsetenv("HOME");
+        set_volume(255, -1);
+        active_ = installed == 0 && digi_driver && digi_driver->id == DIGI_ALSA;
+    }
+
+    size_t fileSize() const
+    {
+        std::ifstream in(wavPath_, std::ios::binary | std::ios::ate);
+        std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+        // Stay on a frame boundary after the 44-byte header.
+        if (size < 44)
+            return 44;
+        return 44 + (static_cast<size_t>(size) - 44) / 4 * 4;
+    }
+
+    TempDir dir_;
+    std::string wavPath_;
+    bool active_ = false;
+};
+
+struct Sound {
+    int length = 0;  // frames from the first to the last non-zero one
+    int level = 0;   // the value in the middle of that run
+};
+
+Sound measure(const std::vector<int16_t>& left)
+{
+    Sound sound;
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < static_cast<int>(left.size()); ++i) {
+        if (left[i] != 0) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first >= 0) {
+        sound.length = last - first + 1;
+        sound.level = left[(first + last) / 2];
+    }
+    return sound;
+}
+
+const int SAMPLE_LEVEL = 16000;
+
+// The nine files in the bank's field order, each a flat tone of its own
+// length so that a capture tells which one played: 100, 200, ... 900 frames.
+const char* const SAMPLE_FILES[9] = {
+    "explode1.wav", "explode2.wav", "explode3.wav", "explode4.wav", "plyshoot.wav",
+    "missile.wav",  "eshoot.wav",   "laser.wav",    "pickup.wav",
+};
+
+int fixtureLength(const std::string& file)
+{
+    for (int i = 0; i < 9; ++i)
+        if (file == SAMPLE_FILES[i])
+            return 100 * (i + 1);
+    return 0;
+}
+
+void writeSamples(const TempDir& dir, const std::set<std::string>& missing = {})
+{
+    std::string sfx = dir.makeDir("sfx");
+    for (const char* file : SAMPLE_FILES) {
+        if (!missing.count(file))
+            writeWav16(sfx + "/" + file, 44100, std::vector<int16_t>(fixtureLength(file), SAMPLE_LEVEL));
+    }
+}
+
+class SoundBankTest : public ::testing::Test {
+protected:
+    void SetUp() override { startTestDisplay(); }
+
+    TempDir dir;
+};
+
+TEST_F(SoundBankTest, EachIdPlaysItsSampleOnceAtItsVolume)
+{
+    SoundCapture& capture = SoundCapture::get();
+    ASSERT_TRUE(capture.active()) << "the sound output could not be routed to a file";
+    writeSamples(dir);
+    ScopedChdir inDir(dir.path());
+    MessageLog boxes;
+    SoundBank bank;
+    EXPECT_TRUE(boxes.lines().empty());
+
+    struct Case {
+        int id;
+        const char* file;
+        int volume;
+    };
+    const Case cases[] = {
+        {1, "explode1.wav", 50},  {2, "explode2.wav", 100}, {3, "explode3.wav", 50},
+        {4, "explode4.wav", 50},  {5, "missile.wav", 50},   {6, "plyshoot.wav", 10},
+        {7, "pickup.wav", 128},   {8, "explode4.wav", 200}, {9, "eshoot.wav", 128},
+        {10, "laser.wav", 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("id " + std::to_string(c.id));
+        Sound played = measure(capture.record([&] { bank.play(c.id); }));
+        EXPECT_EQ(played.length, fixtureLength(c.file));
+        // Centred, each channel carries half of the sample scaled by volume/255.
+        double expected = SAMPLE_LEVEL * c.volume / 512.0;
+        EXPECT_NEAR(played.level, expected, expected * 0.02 + 2);
+    }
+
+    for (int id : {0, 11, -1, 100, INT_MIN}) {
+        SCOPED_TRACE("id " + std::to_string(id));
+        EXPECT_EQ(measure(capture.record([&] { bank.play(id); }, 60)).length, 0);
+    }
+}
+
+TEST_F(SoundBankTest, MissingSamplesAreReportedInOrder)
+{
+    struct Case {
+        std::set<std::string> missing;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"missile.wav", "pickup.wav", "eshoot.wav"}, {}},
+        {{"plyshoot.wav"}, {"Can't find ./sfx/plyshoot.wav"}},
+        {{"explode4.wav", "missile.wav", "laser.wav"},
+         {"Can't find ./sfx/laser.wav", "Can't find ./sfx/explode4.wav"}},
+        {{SAMPLE_FILES, SAMPLE_FILES + 9},
+         {"Can't find ./sfx/plyshoot.wav", "Can't find ./sfx/laser.wav", "Can't find ./sfx/explode1.wav",
+          "Can't find ./sfx/explode2.wav", "Can't find ./sfx/explode3.wav", "Can't find ./sfx/explode4.wav"}},
+    };
+    for (const Case& c : cases) {
+        TempDir caseDir;
+        writeSamples(caseDir, c.missing);
+        ScopedChdir inDir(caseDir.path());
+        MessageLog boxes;
+        SoundBank bank;
+        EXPECT_EQ(boxes.lines(), c.boxes);
+        SAMPLE* fields[9] = {bank.explode1, bank.explode2, bank.explode3, bank.explode4, bank.plyshoot,
+                             bank.missile,  bank.eshoot,   bank.laser,    bank.pickup};
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(fields[i] == nullptr, c.missing.count(SAMPLE_FILES[i]) == 1) << SAMPLE_FILES[i];
+    }
+}
+
+TEST_F(SoundBankTest, MissingOrUnreadableSampleIsSilence)
+{
+    SoundCapture& capture = SoundCapture::get();
+    ASSERT_TRUE(capture.active()) << "the sound output could not be routed to a file";
+    writeSamples(dir, {"plyshoot.wav", "missile.wav"});
+    // A file that is no WAV loads as nothing, like a missing one.
+    std::ofstream(dir.file("sfx/explode4.wav"), std::ios::trunc) << "not a sound";
+    ScopedChdir inDir(dir.path());
+    MessageLog boxes;
+    SoundBank bank;
+    EXPECT_EQ(boxes.lines(),
+              (std::vector<std::string>{"Can't find ./sfx/plyshoot.wav", "Can't find ./sfx/explode4.wav"}));
+    EXPECT_EQ(bank.explode4, nullptr);
+
+    for (int id : {SOUND_PLYSHOOT, SOUND_MISSILE, SOUND_EXPLODE4, SOUND_EXPLODE4_LOUD}) {
+        SCOPED_TRACE("id " + std::to_string(id));
+        EXPECT_EQ(measure(capture.record([&] { bank.play(id); }, 60)).length, 0);
+    }
+    // The samples that did load still play.
+    EXPECT_EQ(measure(capture.record([&] { bank.play(SOUND_PICKUP); })).length, fixtureLength("pickup.wav"));
+}
+
+}  // namespace
