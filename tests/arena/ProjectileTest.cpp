@@ -5,7 +5,7 @@
 #include "support/Fixtures.h"
 
 #include <allegro.h>
-#include <alleggl.h>
+#include <GL/gl.h>
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -141,12 +141,13 @@ TEST_F(ProjectileFixture, LifeOfExactlyZeroIsKeptAndDrawnForOneMoreFrame)
     Shot* middle = first->next;
     Shot* last = m.tail;
 
-    // Aged to exactly 0 by its own decay, or set to 0 by a hit.
+    // One aged to exactly 0 by its own decay, one set to 0 after the
+    // update, as the collision pass does on a hit.
     middle->life = 0.2f;
-    last->life = 0.0f;
     m.update(0.2f);
     EXPECT_EQ(middle->life, 0.0f);
     ASSERT_EQ(m.count, 3);
+    last->life = 0.0f;
 
     clearBackBuffer(0, 0, 0);
     m.draw();
@@ -213,7 +214,7 @@ TEST_F(ProjectileFixture, HomingMissileTurnsToItsTargetUnderTheSpeedCap)
     p.life = 1000.0f;
     m.fire(p);
     Shot* missile = m.head;
-    missile->target = v(-0.5f, 0.5f);
+    missile->target = v(-1.5f, 1.0f);
 
     float closest = missile->pos.distanceTo(missile->target);
     for (int i = 0; i < 300; ++i) {

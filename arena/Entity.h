@@ -1,0 +1,19 @@
+#pragma once
+
+#include "frame/Vec2.h"
+
+// Base of everything placed in the arena: particles, projectiles, enemies,
+// survivors and crafts. Derived families keep draw as their first virtual
+// operation and add their own after it.
+class Entity {
+public:
+    // The object's centre in world units.
+    Vec2 pos;
+
+    Entity();
+    virtual void draw();
+    // Virtual so that a family that deletes a derived object through its
+    // base pointer (a missile through Shot, a shot through Particle) runs
+    // the right destructor.
+    virtual ~Entity();
+};

@@ -1,0 +1,131 @@
+#include "arena/ParticleSystem.h"
+
+#include <allegro.h>
+
+#include <cstdlib>
+
+ParticleSystem::ParticleSystem()
+{
+    count = 0;
+    sheet.loadCells32("./Art/Particles.bmp");
+    head = nullptr;
+    tail = nullptr;
+}
+
+ParticleSystem::~ParticleSystem()
+{
+    clear();
+}
+
+void ParticleSystem::spawn(ParticleParams params)
+{
+    // Above 200 the spawn is dropped, so a system holds at most 201.
+    if (count > SPAWN_LIMIT)
+        return;
+
+    Particle* p = new Particle();
+    p->pos.set(params.posX, params.posY);
+    p->vel.set(params.velX, params.velY);
+    p->force.set(params.forceX, params.forceY);
+    p->colour.r = params.r;
+    p->colour.g = params.g;
+    p->colour.b = params.b;
+    p->colour.a = params.a;
+    p->colourRate.r = params.rateR;
+    p->colourRate.g = params.rateG;
+    p->colourRate.b = params.rateB;
+    p->colourRate.a = params.rateA;
+    p->life = params.life;
+    p->decay = params.decay;
+    p->w = params.w;
+    p->h = params.h;
+    p->dw = params.dw;
+    p->dh = params.dh;
+    p->frame = params.frame;
+    p->mass = params.mass;
+    p->angle = params.angle;
+    p->spin = params.spin;
+    p->delay = params.delay;
+    p->sheet = &sheet;
+    p->prev = nullptr;
+    p->next = nullptr;
+
+    if (count == 0) {
+        head = p;
+    } else {
+        p->prev = tail;
+        tail->next = p;
+    }
+    tail = p;
+    ++count;
+}
+
+Particle* ParticleSystem::remove(Particle* p)
+{
+    Particle* following = p->next;
+    if (!p->prev)
+        head = following;
+    if (!p->next)
+        tail = p->prev;
+    p->unlinkAndDelete();
+    --count;
+    return following;
+}
+
+void ParticleSystem::update(float dt)
+{
+    Particle* p = head;
+    while (p) {
+        p->update(dt);
+        if (p->life <= 0.0f)
+            p = remove(p);
+        else
+            p = p->next;
+    }
+}
+
+void ParticleSystem::draw()
+{
+    for (Particle* p = head; p; p = p->next)
+        p->draw();
+}
+
+void ParticleSystem::clear()
+{
+    Particle* p = head;
+    while (p)
+        p = remove(p);
+}
+
+// Direction of a burst particle from a whole number of degrees through
+// Allegro's fixed-point table (256 angle units per turn, from the rounded
+// factor 0.711111). The reach across is s, up and down half of it.
+static Vec2 burstReach(int deg, float s)
+{
+    fixed theta = ftofix(deg * 0.711111);
+    return Vec2().set(fixtof(fixsin(theta)) * s, fixtof(fixcos(theta)) * s / 2);
+}
+
+void ParticleSystem::explode(int32_t strength, float x, float y)
+{
+    float s = strength * 0.0014285714f;
+
+    // Smoke: slow grey puffs that fade over 50 time units.
+    for (int i = 0; i < 3; ++i) {
+        float size = (rand() % 100) * 0.01f;
+        int deg = rand() % 360;
+        Vec2 vel = burstReach(deg, s) / 4.0f;
+        spawn(ParticleParams{x, y, vel.x, vel.y, 0.0f, 0.0f, 0.2f, 0.2f, 0.2f, 0.55f,
+                             -0.005f, -0.005f, -0.005f, -0.02f, 50.0f, 1.0f, size, size,
+                             -0.0005f, -0.0005f, 0, 1.0f, 0.0f, 0.0f, 0.0f});
+    }
+    // Sparks: faster and hotter, each waiting as long as it is big.
+    for (int i = 0; i < 5; ++i) {
+        float size = (rand() % 100) * 0.005f;
+        int deg = rand() % 360;
+        Vec2 vel = burstReach(deg, s) / 2.0f;
+        spawn(ParticleParams{x, y, vel.x, vel.y, 0.0f, 0.0f, 0.9f, 0.9f, 0.8f, 0.55f,
+                             -0.06f, -0.1f, -0.15f, -0.05f, 50.0f, 1.0f, size, size,
+                             -0.0005f, -0.0005f, 0, 1.0f, 0.0f, 0.0f, size});
+    }
+}

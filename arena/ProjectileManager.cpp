@@ -1,0 +1,106 @@
+#include "arena/ProjectileManager.h"
+
+ProjectileManager::ProjectileManager()
+{
+    head = nullptr;
+    tail = nullptr;
+    count = 0;
+    sheet.loadCells32("./Art/pBullets.bmp");
+}
+
+ProjectileManager::~ProjectileManager()
+{
+    clear();
+}
+
+void ProjectileManager::fire(ProjectileParams params)
+{
+    Shot* s;
+    if (params.kind == ProjectileKind::Shot)
+        s = new Shot();
+    else if (params.kind == ProjectileKind::Missile)
+        s = new Missile();
+    else
+        return;
+
+    s->kind = static_cast<float>(static_cast<int32_t>(params.kind));
+    s->pos.set(params.posX, params.posY);
+    s->vel.set(params.velX, params.velY);
+    s->force.set(params.forceX, params.forceY);
+    // -1 keeps the class default damage.
+    if (params.damage != -1.0f)
+        s->damage = params.damage;
+    s->colour.r = params.r;
+    s->colour.g = params.g;
+    s->colour.b = params.b;
+    s->colour.a = params.a;
+    s->colourRate.r = params.rateR;
+    s->colourRate.g = params.rateG;
+    s->colourRate.b = params.rateB;
+    s->colourRate.a = params.rateA;
+    s->life = params.life;
+    s->decay = params.decay;
+    s->w = params.w;
+    s->h = params.h;
+    s->dw = params.dw;
+    s->dh = params.dh;
+    s->frame = params.frame;
+    s->mass = params.mass;
+    s->angle = params.angle;
+    s->spin = params.spin;
+    s->sheet = &sheet;
+    s->trail = &trail;
+    s->prev = nullptr;
+    s->next = nullptr;
+
+    if (count == 0) {
+        head = s;
+    } else {
+        s->prev = tail;
+        tail->next = s;
+    }
+    tail = s;
+    ++count;
+}
+
+Shot* ProjectileManager::remove(Shot* s)
+{
+    Shot* following = s->next;
+    if (!s->prev)
+        head = following;
+    if (!s->next)
+        tail = s->prev;
+    s->unlinkAndDelete();
+    --count;
+    return following;
+}
+
+void ProjectileManager::update(float dt)
+{
+    Shot* s = head;
+    while (s) {
+        s->update(dt);
+        // A projectile hit this frame has life 0 and is still drawn once;
+        // it goes when the next update takes it below 0.
+        if (s->life < 0.0f)
+            s = remove(s);
+        else
+            s = s->next;
+    }
+    trail.update(dt);
+}
+
+void ProjectileManager::draw()
+{
+    // Trails lie under every projectile of this manager.
+    trail.draw();
+    for (Shot* s = head; s; s = s->next)
+        s->draw();
+}
+
+void ProjectileManager::clear()
+{
+    Shot* s = head;
+    while (s)
+        s = remove(s);
+}
