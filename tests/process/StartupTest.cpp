@@ -103,6 +103,12 @@ TEST_F(StartupTest, WindowedBuildsOpenTheirWindowWithoutABoxAndLeaveOnEsc)
             << geometry;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_TRUE(game.running()) << game.output();
+        // The window shows a picture (floor, ship, text), not a flat colour.
+        TempDir shots;
+        std::string png = shots.file("shot.png");
+        runCommand("DISPLAY=" + display() + " import -window " + window + " '" + png + "'");
+        std::string spread = runCommand("convert '" + png + "' -format '%[fx:standard_deviation]' info:");
+        EXPECT_GT(std::atof(spread.c_str()), 0.02) << c.name << " shows a flat picture: " << spread;
         pressKey(display(), window, "Escape");
         ASSERT_TRUE(game.waitFor(30)) << c.name << " did not end on ESC";
         EXPECT_TRUE(game.exited()) << "signal " << game.signal();
