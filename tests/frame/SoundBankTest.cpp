@@ -9,9 +9,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -33,12 +34,17 @@ public:
 
     bool active() const { return active_; }
 
-    // Left channel of what was mixed while `action` ran and for `ms` after.
+    // Left channel of what was mixed from `action` on, `ms` of output or more.
+    // The wait follows the output written rather than the clock, so a busy
+    // machine cannot cut a sound short.
     std::vector<int16_t> record(const std::function<void()>& action, int ms = 150)
     {
         size_t start = fileSize();
         action();
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        size_t wanted = static_cast<size_t>(ms) * 441 / 10 * 4;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (fileSize() < start + wanted && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(wavPath_, std::ios::binary);
         in.seekg(static_cast<std::streamoff>(start));
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -65,8 +71,16 @@ private:
                                               "        format S16_LE\n"
                                               "    }\n"
                                               "}\n";
-        // Start again if another test installed the sound without the route.
+        // Start again if another test of this program installed the sound
+        // without the route; ALSA then holds its configuration from before
+        // the route existed, so that is dropped as well.
         remove_sound();
+        if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD)) {
+            using FreeConfig = int (*)();
+            if (auto freeConfig = reinterpret_cast<FreeConfig>(dlsym(alsa, "snd_config_update_free_global")))
+                freeConfig();
+            dlclose(alsa);
+        }
         const char* oldHome = std::getenv("HOME");
         std::string savedHome = oldHome ? oldHome : "";
         setenv("HOME", home.c_str(), 1);

@@ -1,0 +1,176 @@
+#include "frame/Text.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+// Texts are formatted once into a 512-byte buffer; a longer result is cut at
+// 511 characters.
+static void formatText(char (&buffer)[512], const char* format, va_list args)
+{
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+}
+
+// allegro_gl_printf formats its format into a buffer and hands that buffer to
+// allegro_gl_printf_ex, which formats it a second time. A finished text must
+// come out of both unchanged, a percent sign in it included: so every '%' is
+// doubled and the result passed through "%s" (the first pass copies it, the
+// second turns each "%%" back into '%'). 1024 bytes hold any doubled text of
+// 511 characters, which is also the size of AllegroGL's own buffers.
+class PrintableText {
+public:
+    explicit PrintableText(const char* text)
+    {
+        size_t n = 0;
+        for (const char* c = text; *c && n + 2 < sizeof escaped_; ++c) {
+            if (*c == '%')
+                escaped_[n++] = '%';
+            escaped_[n++] = *c;
+        }
+        escaped_[n] = '\0';
+    }
+
+    void print(FONT* font, float x, float y, int colour) const
+    {
+        allegro_gl_printf(font, x, y, 0.0f, colour, "%s", escaped_);
+    }
+
+private:
+    char escaped_[1024];
+};
+
+static void setTextGlState()
+{
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Four black copies around (x, y), then the text itself on top.
+static void printWithOutline(FONT* font, float x, float y, float offset, int colour, const char* text)
+{
+    PrintableText printable(text);
+    int black = makecol(0, 0, 0);
+    float left = x - offset;
+    float right = x + offset;
+    float below = y - offset;
+    float above = y + offset;
+    printable.print(font, left, below, black);
+    printable.print(font, right, below, black);
+    printable.print(font, left, above, black);
+    printable.print(font, right, above, black);
+    printable.print(font, x, y, colour);
+}
+
+void printOutlined(FONT* font, float x, float y, int colour, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    formatText(text, format, args);
+    va_end(args);
+    setTextGlState();
+    printWithOutline(font, x, y, 0.004f, colour, text);
+}
+
+void printPlain(FONT* font, float x, float y, int colour, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    formatText(text, format, args);
+    va_end(args);
+    setTextGlState();
+    PrintableText(text).print(font, x, y, colour);
+}
+
+void FloatingText::update(float dt)
+{
+    pos += vel * dt;
+    life -= dt;
+}
+
+void FloatingText::draw()
+{
+    setTextGlState();
+    printWithOutline(font, pos.x, pos.y, 0.001f, colour, text);
+}
+
+void FloatingText::unlinkAndDelete()
+{
+    if (next)
+        next->prev = prev;
+    if (prev)
+        prev->next = next;
+    delete this;
+}
+
+FloatingTextList::FloatingTextList(FONT* font)
+    : font(font)
+{
+}
+
+FloatingTextList::~FloatingTextList()
+{
+    // Texts still rising when the game ends are freed with the list.
+    FloatingText* text = head;
+    while (text) {
+        FloatingText* following = text->next;
+        delete text;
+        text = following;
+    }
+    head = nullptr;
+    tail = nullptr;
+    count = 0;
+}
+
+int FloatingTextList::add(Vec2 pos, Vec2 vel, int colour, const char* format, ...)
+{
+    FloatingText* text = new FloatingText();
+    va_list args;
+    va_start(args, format);
+    formatText(text->text, format, args);
+    va_end(args);
+    text->font = font;
+    text->pos = pos;
+    text->vel = vel;
+    text->colour = colour;
+
+    if (count != 0) {
+        text->prev = tail;
+        tail->next = text;
+    } else {
+        head = text;
+    }
+    tail = text;
+    ++count;
+    return count;
+}
+
+void FloatingTextList::updateAll(float dt)
+{
+    FloatingText* text = head;
+    while (text) {
+        text->update(dt);
+        if (text->life <= 0.0f) {
+            FloatingText* following = text->next;
+            if (!text->prev)
+                head = following;
+            if (!text->next)
+                tail = text->prev;
+            text->unlinkAndDelete();
+            --count;
+            text = following;
+        } else {
+            text = text->next;
+        }
+    }
+}
+
+void FloatingTextList::drawAll()
+{
+    for (FloatingText* text = head; text; text = text->next)
+        text->draw();
+}
