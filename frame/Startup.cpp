@@ -48,6 +48,7 @@ int initGame()
     const DisplayMode& mode = buildDisplayMode();
 
     install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
+    checkLeaksBeforeLibrariesUnload();
     atexit(exitDumb);
     dumb_register_stdfiles();
 

@@ -6,7 +6,12 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 static bool s_messagesToTerminal = false;
 
@@ -59,3 +64,11 @@ static MickeySource s_mickeySource = allegroMickeys;
 void readMouseMickeys(int* dx, int* dy) { s_mickeySource(dx, dy); }
 
 void setMickeySource(MickeySource source) { s_mickeySource = source ? source : allegroMickeys; }
+
+void checkLeaksBeforeLibrariesUnload()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Exit handlers run in reverse order, so this one runs before Allegro's.
+    std::atexit([] { __lsan_do_leak_check(); });
+#endif
+}

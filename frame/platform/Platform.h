@@ -23,6 +23,11 @@ void readMouseMickeys(int* dx, int* dy);
 using MickeySource = void (*)(int* dx, int* dy);
 void setMickeySource(MickeySource source);
 
+// Called once Allegro is installed. In a sanitizer build it makes the leak
+// check run at exit before Allegro unloads its driver modules, while the
+// memory they hold can still be told apart; otherwise it does nothing.
+void checkLeaksBeforeLibrariesUnload();
+
 // The display mode of this build, fixed when the program is built.
 struct DisplayMode {
     int width;
