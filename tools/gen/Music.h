@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+// Composes and writes the five level-band tunes of Music/.
+bool writeMusic(const std::string& musicDir);
