@@ -71,39 +71,6 @@ static void drawDrone(PlayerShip& d, float& glowPhase, GlowColour glow)
     d.projectiles.draw();
 }
 
-// The record of one drone projectile; the rest of the values are shared.
-static ProjectileParams droneProjectile(ProjectileKind kind, float damage, Vec2 at, Vec2 vel, float size)
-{
-    ProjectileParams p;
-    p.kind = kind;
-    p.damage = damage;
-    p.posX = at.x;
-    p.posY = at.y;
-    p.velX = vel.x;
-    p.velY = vel.y;
-    p.forceX = 0.0f;
-    p.forceY = 0.0f;
-    p.r = 0.5f;
-    p.g = 0.5f;
-    p.b = 1.0f;
-    p.a = 1.0f;
-    p.rateR = 0.0f;
-    p.rateG = 0.0f;
-    p.rateB = 0.0f;
-    p.rateA = 0.0f;
-    p.life = 30.0f;
-    p.decay = 1.0f;
-    p.w = size;
-    p.h = size;
-    p.dw = 0.0f;
-    p.dh = 0.0f;
-    p.frame = 0;
-    p.mass = 1.0f;
-    p.angle = 0.0f;
-    p.spin = 0.0f;
-    return p;
-}
-
 // Velocity along the aim line.
 static Vec2 straightAt(const PlayerShip& d)
 {
@@ -174,7 +141,7 @@ void MissileDrone::fire(float /*dt*/)
         return;
 
     auto missile = [this](Vec2 vel) {
-        projectiles.fire(droneProjectile(ProjectileKind::Missile, 20.0f, pos, vel, 0.1f));
+        projectiles.fire(PlayerShip::projectileRecord(ProjectileKind::Missile, 20.0f, pos, vel, 0.1f));
     };
 
     switch (weaponLevel)
@@ -251,7 +218,7 @@ void ShotDrone::fire(float /*dt*/)
 
     Vec2 at = pos + pos.unitDirTo(aim) / 15.0f;
     auto shot = [this, at](Vec2 vel, float size) {
-        projectiles.fire(droneProjectile(ProjectileKind::Shot, 2.0f, at, vel, size));
+        projectiles.fire(PlayerShip::projectileRecord(ProjectileKind::Shot, 2.0f, at, vel, size));
     };
 
     switch (weaponLevel)

@@ -1,5 +1,7 @@
 #include "arena/ParticleSystem.h"
 
+#include "frame/LinkedList.h"
+
 #include <allegro.h>
 
 #include <cstdlib>
@@ -49,27 +51,7 @@ void ParticleSystem::spawn(ParticleParams params)
     p->sheet = &sheet;
     p->prev = nullptr;
     p->next = nullptr;
-
-    if (count == 0) {
-        head = p;
-    } else {
-        p->prev = tail;
-        tail->next = p;
-    }
-    tail = p;
-    ++count;
-}
-
-Particle* ParticleSystem::remove(Particle* p)
-{
-    Particle* following = p->next;
-    if (!p->prev)
-        head = following;
-    if (!p->next)
-        tail = p->prev;
-    p->unlinkAndDelete();
-    --count;
-    return following;
+    appendToList(head, tail, count, p);
 }
 
 void ParticleSystem::update(float dt)
@@ -78,7 +60,7 @@ void ParticleSystem::update(float dt)
     while (p) {
         p->update(dt);
         if (p->life <= 0.0f)
-            p = remove(p);
+            p = removeFromList(head, tail, count, p);
         else
             p = p->next;
     }
@@ -94,7 +76,7 @@ void ParticleSystem::clear()
 {
     Particle* p = head;
     while (p)
-        p = remove(p);
+        p = removeFromList(head, tail, count, p);
 }
 
 // Direction of a burst particle from a whole number of degrees through

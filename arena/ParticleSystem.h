@@ -34,9 +34,4 @@ public:
     // The standard explosion: three smoke puffs and five delayed sparks
     // around (x, y). Always takes 16 values of rand(), full system or not.
     void explode(int32_t strength, float x, float y);
-
-private:
-    // Unlinks and deletes p, fixing head, tail and count; returns the
-    // particle that followed it.
-    Particle* remove(Particle* p);
 };

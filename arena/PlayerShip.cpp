@@ -113,12 +113,11 @@ void PlayerShip::update(float dt)
     }
 }
 
-// The record of one ship shot; only the position and velocity vary.
-static ProjectileParams shipShot(Vec2 at, Vec2 vel)
+ProjectileParams PlayerShip::projectileRecord(ProjectileKind kind, float damage, Vec2 at, Vec2 vel, float size)
 {
     ProjectileParams p;
-    p.kind = ProjectileKind::Shot;
-    p.damage = 100.0f;
+    p.kind = kind;
+    p.damage = damage;
     p.posX = at.x;
     p.posY = at.y;
     p.velX = vel.x;
@@ -135,8 +134,8 @@ static ProjectileParams shipShot(Vec2 at, Vec2 vel)
     p.rateA = 0.0f;
     p.life = 30.0f;
     p.decay = 1.0f;
-    p.w = 0.1f;
-    p.h = 0.1f;
+    p.w = size;
+    p.h = size;
     p.dw = 0.0f;
     p.dh = 0.0f;
     p.frame = 0;
@@ -144,6 +143,12 @@ static ProjectileParams shipShot(Vec2 at, Vec2 vel)
     p.angle = 0.0f;
     p.spin = 0.0f;
     return p;
+}
+
+// The record of one ship shot; only the position and velocity vary.
+static ProjectileParams shipShot(Vec2 at, Vec2 vel)
+{
+    return PlayerShip::projectileRecord(ProjectileKind::Shot, 100.0f, at, vel, 0.1f);
 }
 
 void PlayerShip::fire(float /*dt*/)

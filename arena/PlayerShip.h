@@ -70,4 +70,8 @@ public:
     // Joins the neighbours to each other, then deletes this craft whatever
     // its class. The squad fixes its own head, tail and count.
     void unlinkAndDelete();
+
+    // The record of one craft projectile: a blue-white bolt or a missile
+    // living 30 time units; the crafts differ in kind, damage and size.
+    static ProjectileParams projectileRecord(ProjectileKind kind, float damage, Vec2 at, Vec2 vel, float size);
 };

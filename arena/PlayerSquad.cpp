@@ -1,6 +1,7 @@
 #include "arena/PlayerSquad.h"
 
 #include "arena/Drone.h"
+#include "frame/LinkedList.h"
 
 PlayerSquad::PlayerSquad(SoundBank* sounds)
     : sounds(sounds)
@@ -43,17 +44,7 @@ void PlayerSquad::addCraft(Vec2 pos, int32_t kind)
     craft->next = nullptr;
     craft->sheet = &sheet;
 
-    if (count == 0)
-    {
-        head = craft;
-    }
-    else
-    {
-        craft->prev = tail;
-        tail->next = craft;
-    }
-    tail = craft;
-    ++count;
+    appendToList(head, tail, count, craft);
 }
 
 void PlayerSquad::clearAll()
@@ -62,14 +53,7 @@ void PlayerSquad::clearAll()
     while (craft)
     {
         craft->projectiles.clear();
-        PlayerShip* following = craft->next;
-        if (!craft->prev)
-            head = following;
-        if (!craft->next)
-            tail = craft->prev;
-        craft->unlinkAndDelete();
-        --count;
-        craft = following;
+        craft = removeFromList(head, tail, count, craft);
     }
 }
 

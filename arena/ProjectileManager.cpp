@@ -1,5 +1,7 @@
 #include "arena/ProjectileManager.h"
 
+#include "frame/LinkedList.h"
+
 ProjectileManager::ProjectileManager()
 {
     head = nullptr;
@@ -52,27 +54,7 @@ void ProjectileManager::fire(ProjectileParams params)
     s->trail = &trail;
     s->prev = nullptr;
     s->next = nullptr;
-
-    if (count == 0) {
-        head = s;
-    } else {
-        s->prev = tail;
-        tail->next = s;
-    }
-    tail = s;
-    ++count;
-}
-
-Shot* ProjectileManager::remove(Shot* s)
-{
-    Shot* following = s->next;
-    if (!s->prev)
-        head = following;
-    if (!s->next)
-        tail = s->prev;
-    s->unlinkAndDelete();
-    --count;
-    return following;
+    appendToList(head, tail, count, s);
 }
 
 void ProjectileManager::update(float dt)
@@ -83,7 +65,7 @@ void ProjectileManager::update(float dt)
         // A projectile hit this frame has life 0 and is still drawn once;
         // it goes when the next update takes it below 0.
         if (s->life < 0.0f)
-            s = remove(s);
+            s = removeFromList(head, tail, count, s);
         else
             s = s->next;
     }
@@ -102,5 +84,5 @@ void ProjectileManager::clear()
 {
     Shot* s = head;
     while (s)
-        s = remove(s);
+        s = removeFromList(head, tail, count, s);
 }

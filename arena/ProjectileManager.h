@@ -32,9 +32,4 @@ public:
     void draw();
     // Deletes every projectile; the trail particles stay and fade out.
     void clear();
-
-private:
-    // Unlinks and deletes s, fixing head, tail and count; returns the
-    // projectile that followed it.
-    Shot* remove(Shot* s);
 };

@@ -1,5 +1,7 @@
 #include "frame/Text.h"
 
+#include "frame/LinkedList.h"
+
 #include <allegro.h>
 #include <alleggl.h>
 
@@ -138,14 +140,7 @@ int FloatingTextList::add(Vec2 pos, Vec2 vel, int colour, const char* format, ..
     text->vel = vel;
     text->colour = colour;
 
-    if (count != 0) {
-        text->prev = tail;
-        tail->next = text;
-    } else {
-        head = text;
-    }
-    tail = text;
-    ++count;
+    appendToList(head, tail, count, text);
     return count;
 }
 
@@ -154,18 +149,10 @@ void FloatingTextList::updateAll(float dt)
     FloatingText* text = head;
     while (text) {
         text->update(dt);
-        if (text->life <= 0.0f) {
-            FloatingText* following = text->next;
-            if (!text->prev)
-                head = following;
-            if (!text->next)
-                tail = text->prev;
-            text->unlinkAndDelete();
-            --count;
-            text = following;
-        } else {
+        if (text->life <= 0.0f)
+            text = removeFromList(head, tail, count, text);
+        else
             text = text->next;
-        }
     }
 }
 
