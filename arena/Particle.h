@@ -62,6 +62,28 @@ public:
 
     // Joins the neighbours to each other, then deletes this particle. The
     // owner fixes its own head, tail and count.
+    // Takes the values shared by particle and projectile records (all but
+    // the start delay) into this particle's fields of the same meaning.
+    template <class Params>
+    void takeParams(const Params& params)
+    {
+        pos.set(params.posX, params.posY);
+        vel.set(params.velX, params.velY);
+        force.set(params.forceX, params.forceY);
+        colour = Rgba{params.r, params.g, params.b, params.a};
+        colourRate = Rgba{params.rateR, params.rateG, params.rateB, params.rateA};
+        life = params.life;
+        decay = params.decay;
+        w = params.w;
+        h = params.h;
+        dw = params.dw;
+        dh = params.dh;
+        frame = params.frame;
+        mass = params.mass;
+        angle = params.angle;
+        spin = params.spin;
+    }
+
     void unlinkAndDelete();
 
 protected:

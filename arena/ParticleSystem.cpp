@@ -26,27 +26,7 @@ void ParticleSystem::spawn(ParticleParams params)
         return;
 
     Particle* p = new Particle();
-    p->pos.set(params.posX, params.posY);
-    p->vel.set(params.velX, params.velY);
-    p->force.set(params.forceX, params.forceY);
-    p->colour.r = params.r;
-    p->colour.g = params.g;
-    p->colour.b = params.b;
-    p->colour.a = params.a;
-    p->colourRate.r = params.rateR;
-    p->colourRate.g = params.rateG;
-    p->colourRate.b = params.rateB;
-    p->colourRate.a = params.rateA;
-    p->life = params.life;
-    p->decay = params.decay;
-    p->w = params.w;
-    p->h = params.h;
-    p->dw = params.dw;
-    p->dh = params.dh;
-    p->frame = params.frame;
-    p->mass = params.mass;
-    p->angle = params.angle;
-    p->spin = params.spin;
+    p->takeParams(params);
     p->delay = params.delay;
     p->sheet = &sheet;
     p->prev = nullptr;

@@ -26,30 +26,10 @@ void ProjectileManager::fire(ProjectileParams params)
         return;
 
     s->kind = static_cast<float>(static_cast<int32_t>(params.kind));
-    s->pos.set(params.posX, params.posY);
-    s->vel.set(params.velX, params.velY);
-    s->force.set(params.forceX, params.forceY);
+    s->takeParams(params);
     // -1 keeps the class default damage.
     if (params.damage != -1.0f)
         s->damage = params.damage;
-    s->colour.r = params.r;
-    s->colour.g = params.g;
-    s->colour.b = params.b;
-    s->colour.a = params.a;
-    s->colourRate.r = params.rateR;
-    s->colourRate.g = params.rateG;
-    s->colourRate.b = params.rateB;
-    s->colourRate.a = params.rateA;
-    s->life = params.life;
-    s->decay = params.decay;
-    s->w = params.w;
-    s->h = params.h;
-    s->dw = params.dw;
-    s->dh = params.dh;
-    s->frame = params.frame;
-    s->mass = params.mass;
-    s->angle = params.angle;
-    s->spin = params.spin;
     s->sheet = &sheet;
     s->trail = &trail;
     s->prev = nullptr;
