@@ -21,8 +21,8 @@ xdpyinfo -display "$display" >/dev/null
 export DISPLAY="$display"
 export PATH="$here/stubs:$PATH"
 unset XMESSAGE_LOG
-# Leak reports cover the game's own code; the X, GL and sound libraries keep
-# process-long allocations of their own.
+# Leak reports cover the game's own code and the libraries it calls, less
+# what tests/lsan.supp names.
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
