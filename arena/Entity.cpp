@@ -7,3 +7,15 @@ void Entity::draw()
 }
 
 Entity::~Entity() = default;
+
+void Entity::clampToArena()
+{
+    if (pos.x < -1.22f)
+        pos.x = -1.22f;
+    if (pos.x > 1.22f)
+        pos.x = 1.22f;
+    if (pos.y < -0.95f)
+        pos.y = -0.95f;
+    if (pos.y > 0.95f)
+        pos.y = 0.95f;
+}

@@ -57,6 +57,8 @@ void flipFrame()
     }
 }
 
+void pauseWhileWaiting() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
 static void allegroMickeys(int* dx, int* dy) { get_mouse_mickeys(dx, dy); }
 
 static MickeySource s_mickeySource = allegroMickeys;

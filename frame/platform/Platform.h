@@ -17,6 +17,10 @@ void setMessagesToTerminal(bool toTerminal);
 // no vertical sync to do it.
 void flipFrame();
 
+// A moment's sleep for loops that only wait for input, so that waiting does
+// not keep a processor busy.
+void pauseWhileWaiting();
+
 // Relative mouse motion since the last call. The game reads Allegro's
 // mickeys; a test may install a source of its own.
 void readMouseMickeys(int* dx, int* dy);

@@ -43,12 +43,6 @@ protected:
     MessageLog boxes;
 };
 
-void pressKey(const std::string& displayName, const std::string& window, const std::string& keyName)
-{
-    runCommand("DISPLAY=" + displayName + " xdotool mousemove --window " + window + " 100 100 keydown " + keyName +
-               " sleep 0.2 keyup " + keyName);
-}
-
 TEST_F(StartupTest, ProbeWithGoodDataShowsNoBoxAndMakesBothFonts)
 {
     ChildProcess p({probe()}, RUN_DIR);
@@ -101,15 +95,12 @@ TEST_F(StartupTest, WindowedBuildsOpenTheirWindowWithoutABoxAndLeaveOnEsc)
         std::string geometry = runCommand("DISPLAY=" + display() + " xdotool getwindowgeometry " + window);
         EXPECT_NE(geometry.find(std::to_string(c.width) + "x" + std::to_string(c.height)), std::string::npos)
             << geometry;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The window shows a picture (the title splash), not a flat colour.
+        EXPECT_TRUE(waitForPicture(display(), window, 60)) << c.name << " shows a flat picture";
         EXPECT_TRUE(game.running()) << game.output();
-        // The window shows a picture (floor, ship, text), not a flat colour.
-        TempDir shots;
-        std::string png = shots.file("shot.png");
-        runCommand("DISPLAY=" + display() + " import -window " + window + " '" + png + "'");
-        std::string spread = runCommand("convert '" + png + "' -format '%[fx:standard_deviation]' info:");
-        EXPECT_GT(std::atof(spread.c_str()), 0.02) << c.name << " shows a flat picture: " << spread;
-        pressKey(display(), window, "Escape");
+        // Past the title splash, ESC in the main menu leaves with code 0.
+        tapKey(display(), window, "space");
+        tapKey(display(), window, "Escape");
         ASSERT_TRUE(game.waitFor(30)) << c.name << " did not end on ESC";
         EXPECT_TRUE(game.exited()) << "signal " << game.signal();
         EXPECT_EQ(game.exitCode(), 0);
@@ -189,9 +180,10 @@ TEST_F(StartupTest, FullScreenBuildOpensUnderAnXServerThatSwitchesModes)
         ChildProcess game({program("draxelon-640x480")}, c.cwd, {{"DISPLAY", xorg.display()}});
         std::string window = findWindow(xorg.display(), "draxelon-640x480", 60);
         ASSERT_FALSE(window.empty()) << game.output();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(waitForPicture(xorg.display(), window, 60)) << game.output();
         EXPECT_TRUE(game.running()) << game.output();
-        pressKey(xorg.display(), window, "Escape");
+        tapKey(xorg.display(), window, "space");
+        tapKey(xorg.display(), window, "Escape");
         ASSERT_TRUE(game.waitFor(30));
         EXPECT_TRUE(game.exited()) << "signal " << game.signal();
         EXPECT_EQ(game.exitCode(), 0);

@@ -125,3 +125,44 @@ std::string findWindow(const std::string& display, const std::string& title, dou
     } while (std::chrono::steady_clock::now() < until);
     return "";
 }
+
+std::string xdotool(const std::string& display, const std::string& arguments)
+{
+    return runCommand("DISPLAY=" + display + " xdotool " + arguments + " 2>/dev/null");
+}
+
+void tapKey(const std::string& display, const std::string& window, const std::string& keyName)
+{
+    xdotool(display, "mousemove --window " + window + " 100 100 keydown " + keyName + " sleep 0.2 keyup " + keyName);
+}
+
+bool screenshot(const std::string& display, const std::string& window, const std::string& pngPath)
+{
+    int status = -1;
+    runCommand("DISPLAY=" + display + " import -window " + window + " '" + pngPath + "' 2>/dev/null", &status);
+    return status == 0;
+}
+
+double pictureSpread(const std::string& pngPath)
+{
+    return std::atof(runCommand("convert '" + pngPath + "' -format '%[fx:standard_deviation]' info:").c_str());
+}
+
+bool waitForPicture(const std::string& display, const std::string& window, double seconds)
+{
+    char pattern[] = "/tmp/draxelon-shot-XXXXXX";
+    int fd = mkstemp(pattern);
+    if (fd >= 0)
+        close(fd);
+    std::string png = std::string(pattern) + ".png";
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    bool shown = false;
+    do {
+        shown = screenshot(display, window, png) && pictureSpread(png) > 0.02;
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (!shown && std::chrono::steady_clock::now() < until);
+    std::remove(png.c_str());
+    std::remove(pattern);
+    return shown;
+}

@@ -42,3 +42,17 @@ std::string runCommand(const std::string& command, int* exitCode = nullptr);
 // The X window of a visible window whose title is exactly title, found with
 // xdotool within the given seconds on the given display; "" if none.
 std::string findWindow(const std::string& display, const std::string& title, double seconds);
+
+// Runs xdotool with these arguments on the given display; returns its output.
+std::string xdotool(const std::string& display, const std::string& arguments);
+// Moves the pointer into the window (keys go to the window under it), then
+// holds the key long enough for a polled frame to see it.
+void tapKey(const std::string& display, const std::string& window, const std::string& keyName);
+// Saves a picture of the window; true on success.
+bool screenshot(const std::string& display, const std::string& window, const std::string& pngPath);
+// The standard deviation of a picture's pixel values, 0 for a flat picture.
+double pictureSpread(const std::string& pngPath);
+// Waits until the window shows a picture rather than a flat colour (the
+// program has finished loading and drawn its first screen); true if it did
+// within the given seconds.
+bool waitForPicture(const std::string& display, const std::string& window, double seconds);
