@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FrameScript.h"
+#include "script/FrameScript.h"
 #include "frame/SoundBank.h"
 #include "frame/platform/Platform.h"
 #include "frontend/FrontEnd.h"

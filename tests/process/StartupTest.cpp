@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -116,6 +117,47 @@ TEST_F(StartupTest, FullScreenBuildUnderXvfbReportsTheModeAndExitsWithoutACrash)
     EXPECT_TRUE(game.exited()) << "signal " << game.signal();
     EXPECT_NE(game.exitCode(), 0);
     EXPECT_EQ(boxes.lines(), std::vector<std::string>{"Error setting OpenGL GFX mode"});
+}
+
+TEST_F(StartupTest, SixteenBitBuildOpensOnASixteenBitServerWithoutPinkHoles)
+{
+    // A server of its own at 16 bits per pixel, where the build gets the
+    // colour depth it asks for.
+    ChildProcess server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x16", "-nolisten", "tcp"}, "/");
+    std::string number;
+    for (int tries = 0; tries < 100 && number.empty(); ++tries) {
+        // The server writes its display number on a line of its own, among
+        // its warnings.
+        std::istringstream lines(server.output());
+        std::string line;
+        while (std::getline(lines, line) && number.empty()) {
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                number = line;
+        }
+        if (number.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(number.empty()) << server.output();
+    std::string sixteen = ":" + number;
+
+    ChildProcess game({program("draxelon-1024x768-window16")}, RUN_DIR, {{"DISPLAY", sixteen}});
+    std::string window = findWindow(sixteen, "draxelon-1024x768-window16", 60);
+    ASSERT_FALSE(window.empty()) << game.output();
+    ASSERT_TRUE(waitForPicture(sixteen, window, 60)) << game.output();
+    TempDir shots;
+    std::string png = shots.file("title16.png");
+    ASSERT_TRUE(screenshot(sixteen, window, png));
+    std::string pink = runCommand("convert '" + png + "' -fuzz 4% -fill black +opaque magenta -fill white -opaque magenta "
+                                  "-format '%[fx:mean]' info:");
+    EXPECT_EQ(std::atof(pink.c_str()), 0.0) << "share of magenta pixels: " << pink;
+
+    tapKey(sixteen, window, "space");
+    tapKey(sixteen, window, "Escape");
+    ASSERT_TRUE(game.waitFor(30));
+    EXPECT_TRUE(game.exited()) << "signal " << game.signal();
+    EXPECT_EQ(game.exitCode(), 0);
+    EXPECT_TRUE(boxes.lines().empty());
+    server.terminate();
 }
 
 // An Xorg server with the dummy video driver can switch modes; it takes a

@@ -1,4 +1,4 @@
-#include "FrameScript.h"
+#include "script/FrameScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,446 @@
+// The game's own loops, driven frame by frame on the generated data: the
+// order inside one frame, the level transitions with their fades and music,
+// the death sequence, ESC, and the game-over screen.
+#include <gtest/gtest.h>
+
+#include "arena/Collisions.h"
+#include "arena/EnemyManager.h"
+#include "arena/Pickup.h"
+#include "arena/ParticleSystem.h"
+#include "arena/PickupManager.h"
+#include "arena/PlayerSquad.h"
+#include "arena/WaveSpawner.h"
+#include "arena/World.h"
+#include "frame/Game.h"
+#include "frame/Music.h"
+#include "frame/SoundBank.h"
+#include "frame/SpriteSheet.h"
+#include "frame/Startup.h"
+#include "frame/Text.h"
+#include "frame/platform/Platform.h"
+#include "frontend/FrontEnd.h"
+#include "script/FrameScript.h"
+#include "support/Display.h"
+#include "support/Fixtures.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+#include <aldumb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+void stopMusic()
+{
+    al_stop_duh(g_musicPlayer);
+    unload_duh(g_music);
+    g_musicPlayer = nullptr;
+    g_music = nullptr;
+    g_currentTrack = -1;
+}
+
+// Brightness of a few floor points away from the texts.
+int floorBrightness()
+{
+    int sum = 0;
+    for (float x : {0.6f, 0.9f})
+        for (float y : {0.3f, 0.6f}) {
+            Rgb p = readWorldPixel(x, y);
+            sum += p.r + p.g + p.b;
+        }
+    return sum;
+}
+
+// A seed after which the level-up screen offers an extra life on its top row
+// (the row's offer is the first rand() % 6).
+unsigned seedOfferingExtraLifeFirst()
+{
+    for (unsigned seed = 1;; ++seed) {
+        std::srand(seed);
+        if (std::rand() % 6 == UPGRADE_EXTRA_LIFE)
+            return seed;
+    }
+}
+
+// Every object of a running game, built in the game's own order on the run
+// folder's data, and the Game record over them.
+class GameLoopTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        startTestDisplay();
+        static bool soundStarted = false;
+        if (!soundStarted) {
+            soundStarted = true;
+            install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+            dumb_register_stdfiles();
+        }
+        s_resources = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
+        if (s_resources) {
+            g_hudFont = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(s_resources[0].dat),
+                                                           AGL_FONT_TYPE_TEXTURED, 600.0f, GL_ALPHA8);
+            g_menuFont = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(s_resources[1].dat),
+                                                            AGL_FONT_TYPE_TEXTURED, 600.0f, GL_ALPHA8);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (g_hudFont)
+            allegro_gl_destroy_font(g_hudFont);
+        if (g_menuFont)
+            allegro_gl_destroy_font(g_menuFont);
+        g_hudFont = nullptr;
+        g_menuFont = nullptr;
+        if (s_resources)
+            unload_datafile(s_resources);
+        s_resources = nullptr;
+    }
+
+    GameLoopTest()
+    {
+        fadeSheet.addImage("./Art/Black.bmp");
+        background.loadCells64("./Art/Set1.bmp");
+        enemies.difficulty = 0;
+        world.particles = &worldParticles;
+        world.squad = &squad;
+        world.enemies = &enemies;
+        world.pickups = &pickups;
+        frontEnd.menuFont = g_menuFont;
+        gameOverSheet.addImage("./Art/GameOver.bmp");
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(g_hudFont, nullptr) << "the run folder holds the generated data";
+        ASSERT_NE(g_menuFont, nullptr);
+        stopMusic();
+        frame_script::reset();
+    }
+    void TearDown() override
+    {
+        frame_script::reset();
+        setMickeySource(nullptr);
+        frontEnd.musicPlayer = nullptr;
+        stopMusic();
+    }
+
+    // A quiet arena: no enemies, survivors, particles or shots; the ship at
+    // the middle, in the given state and with the given lives.
+    void quietArena(int32_t shipState, int32_t lives)
+    {
+        enemies.clearAll();
+        pickups.clearAll();
+        worldParticles.clear();
+        squad.clearAll();
+        squad.addCraft(Vec2(), CRAFT_PLAYER_SHIP);
+        game.ship()->state = shipState;
+        game.ship()->lives = lives;
+    }
+
+    // A MiniCopter at (x, y) that dies of one ship shot and fires no volley
+    // in the frames a test runs.
+    Enemy* addMiniCopter(float x, float y)
+    {
+        enemies.spawn(ENEMY_MINICOPTER, Vec2().set(x, y), Vec2());
+        Enemy* e = enemies.tail;
+        e->health = 100.0f;
+        e->score = 50;
+        e->timer = 100.0f;
+        return e;
+    }
+
+    static DATAFILE* s_resources;
+
+    ScopedChdir inRun{DRAXELON_RUN_DIR};
+    SpriteSheet fadeSheet;
+    SoundBank soundBank;
+    FloatingTextList floatingTexts{g_hudFont};
+    PlayerSquad squad{&soundBank};
+    SpriteSheet background;
+    ParticleSystem worldParticles;
+    EnemyManager enemies{&worldParticles, &floatingTexts, &soundBank};
+    Collisions collisions;
+    PickupManager pickups{&worldParticles, &floatingTexts, &soundBank};
+    World world;
+    WaveSpawner spawner{&world};
+    FrontEnd frontEnd{&soundBank};
+    SpriteSheet gameOverSheet;
+    Game game = {&fadeSheet,   &floatingTexts, &squad, &background, &worldParticles, &enemies,
+                 &collisions,  &pickups,       &world, &spawner,    &frontEnd,       &gameOverSheet};
+};
+
+DATAFILE* GameLoopTest::s_resources = nullptr;
+
+TEST_F(GameLoopTest, StartGivesANewShipTheChosenDifficultyTheLevelAndItsMusic)
+{
+    // Leftovers of a lost game: a drone, a score and a dead ship.
+    squad.addCraft(Vec2(), CRAFT_PLAYER_SHIP);
+    squad.addCraft(Vec2(), CRAFT_SHOT_DRONE);
+    squad.head->score = 12345;
+    squad.head->lives = 0;
+    squad.head->state = SHIP_GAME_OVER;
+    frontEnd.difficulty = DIFFICULTY_HARD;
+    frontEnd.musicVolume = 30;
+
+    game.start(12);
+
+    ASSERT_EQ(squad.count, 1);
+    EXPECT_EQ(squad.head->kind, CRAFT_PLAYER_SHIP);
+    EXPECT_EQ(squad.head->lives, 3);
+    EXPECT_EQ(squad.head->state, SHIP_INVULNERABLE);
+    EXPECT_EQ(squad.head->score, 0);
+    EXPECT_EQ(spawner.level, 12);
+    EXPECT_EQ(enemies.difficulty, DIFFICULTY_HARD);
+    // The difficulty is in place before the level's enemies are made.
+    ASSERT_GT(world.countLiveEnemies(), 0);
+    for (Enemy* e = enemies.head; e; e = e->next)
+        EXPECT_EQ(e->difficulty, DIFFICULTY_HARD);
+    EXPECT_EQ(g_currentTrack, 1);
+    ASSERT_NE(g_musicPlayer, nullptr);
+    EXPECT_EQ(frontEnd.musicPlayer, g_musicPlayer);
+    EXPECT_FLOAT_EQ(al_duh_get_volume(g_musicPlayer), 30 * 0.01f);
+}
+
+TEST_F(GameLoopTest, AShotHitsInTheFrameItIsFiredAndItsEnemyDiesInTheNext)
+{
+    quietArena(SHIP_INVULNERABLE, 3);
+    game.ship()->aim.set(1.0f, 0.0f);
+    // The shot leaves at x = 1/15 and moves 1/30 in its first update: only
+    // after that move does it reach the MiniCopter's box.
+    Enemy* copter = addMiniCopter(0.19f, 0.0f);
+    mouse_b = 1;
+    game.playFrame();
+    mouse_b = 0;
+
+    ASSERT_EQ(game.ship()->projectiles.count, 1);
+    EXPECT_EQ(game.ship()->projectiles.head->life, 0.0f);
+    ASSERT_EQ(enemies.count, 1);
+    EXPECT_EQ(enemies.head, copter);
+    EXPECT_LE(copter->health, 0.0f);
+    EXPECT_EQ(copter->lastHitter, game.ship());
+    EXPECT_EQ(game.ship()->score, 0);
+    EXPECT_EQ(world.countLiveEnemies(), 1);
+    EXPECT_EQ(frame_script::flips(), 1);
+
+    game.playFrame();
+    EXPECT_EQ(enemies.count, 0);
+    EXPECT_EQ(game.ship()->projectiles.count, 0);
+    EXPECT_EQ(game.ship()->score, 50);
+    EXPECT_EQ(floatingTexts.count, 1);
+    EXPECT_EQ(world.countLiveEnemies(), 0);
+    std::vector<const SAMPLE*> expected = {soundBank.plyshoot, soundBank.explode4};
+    EXPECT_EQ(frame_script::played(), expected);
+    EXPECT_EQ(frame_script::flips(), 2);
+}
+
+TEST_F(GameLoopTest, LevelTransitionsRunTheirScreensFadesAndMusic)
+{
+    struct Case {
+        int completed;
+        bool levelUp;
+        int trackAfter;
+        bool musicChanges;
+        bool gameEnds;
+    };
+    const Case cases[] = {
+        {1, false, 0, false, false},
+        {3, true, 0, false, false},
+        {9, false, 1, true, false},
+        {48, true, 4, false, false},
+        {50, false, 4, false, true},
+    };
+    const unsigned seed = seedOfferingExtraLifeFirst();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.completed));
+        frame_script::reset();
+        stopMusic();
+        game.start(c.completed);
+        ASSERT_NE(g_musicPlayer, nullptr);
+        // A volume no track starts with: kept only while the same player plays.
+        AL_DUH_PLAYER* player = g_musicPlayer;
+        al_duh_set_volume(player, 0.123f);
+        // The level is complete as soon as its enemies are gone; a survivor
+        // of our own shows whether the arena is spawned again.
+        enemies.clearAll();
+        pickups.spawn(PICKUP_SURVIVOR, Vec2().set(-1.1f, -0.9f), Vec2());
+        Pickup* ourSurvivor = pickups.tail;
+
+        struct Seen {
+            int level, brightness, lives, track;
+        };
+        std::vector<Seen> seen;
+        bool overran = false;
+        frame_script::onFlip([&](int n) {
+            seen.push_back({spawner.level, floorBrightness(), game.ship()->lives, g_currentTrack});
+            if (n == 1)
+                std::srand(seed); // the level-up screen's offers come next
+            // On the level-up screen: onto the top row, then click it.
+            if (c.levelUp && n == 2)
+                frame_script::setMickeys(0, -100);
+            mouse_b = c.levelUp && n == 3 ? 1 : 0;
+            // Once the next level is there, leave at the end of the transition.
+            if (spawner.level == c.completed + 1 && !c.gameEnds)
+                key[KEY_ESC] = 1;
+            if (n > 400) {
+                overran = true;
+                key[KEY_ESC] = 1;
+            }
+        });
+        game.playLevels();
+        ASSERT_FALSE(overran);
+
+        // The frame that found the level empty, the level-up screen (two
+        // frames and its fade of 51), the fade out, then the fade in.
+        const int levelUpFlips = c.levelUp ? 2 + 51 : 0;
+        const int fadeInFlips = c.gameEnds ? 0 : 51;
+        const int total = static_cast<int>(seen.size());
+        EXPECT_EQ(total, 1 + levelUpFlips + 51 + fadeInFlips);
+        EXPECT_EQ(frame_script::flips(), total);
+        int firstOfNextLevel = 0;
+        while (firstOfNextLevel < total && seen[firstOfNextLevel].level == c.completed)
+            ++firstOfNextLevel;
+        EXPECT_EQ(firstOfNextLevel, 1 + levelUpFlips + 51);
+        EXPECT_EQ(spawner.level, c.completed + 1);
+        EXPECT_EQ(game.ship()->lives, c.levelUp ? 4 : 3);
+
+        // The fade out darkens the last picture; the fade in brings the new
+        // level up from black.
+        const int fadeOutStart = 1 + levelUpFlips;
+        for (int i = fadeOutStart + 1; i < fadeOutStart + 51 && i < total; ++i)
+            EXPECT_LE(seen[i].brightness, seen[i - 1].brightness) << "fade out frame " << i - fadeOutStart;
+        if (fadeOutStart + 50 < total) {
+            EXPECT_LT(seen[fadeOutStart + 50].brightness, seen[fadeOutStart].brightness / 4 + 8);
+        }
+        for (int i = firstOfNextLevel + 1; i < total; ++i)
+            EXPECT_GE(seen[i].brightness, seen[i - 1].brightness) << "fade in frame " << i - firstOfNextLevel;
+        if (!c.gameEnds && firstOfNextLevel < total) {
+            EXPECT_LT(seen[firstOfNextLevel].brightness, 12);
+            EXPECT_GT(seen[total - 1].brightness, 3 * seen[firstOfNextLevel].brightness + 40);
+        }
+
+        // The music changes after the fade in, and only for a new band.
+        for (const Seen& s : seen)
+            EXPECT_EQ(s.track, c.musicChanges ? c.trackAfter - 1 : c.trackAfter);
+        EXPECT_EQ(g_currentTrack, c.trackAfter);
+        EXPECT_EQ(frontEnd.musicPlayer, g_musicPlayer);
+        ASSERT_NE(g_musicPlayer, nullptr);
+        EXPECT_FLOAT_EQ(al_duh_get_volume(g_musicPlayer), c.musicChanges ? 0.5f : 0.123f);
+
+        if (c.gameEnds) {
+            // No level 51: the arena stays as level 50 left it.
+            EXPECT_EQ(game.ship()->state, SHIP_GAME_OVER);
+            EXPECT_EQ(pickups.tail, ourSurvivor);
+            EXPECT_EQ(static_cast<int>(key[KEY_ESC]), 0);
+        } else {
+            EXPECT_GT(world.countLiveEnemies(), 0);
+            EXPECT_NE(game.ship()->state, SHIP_GAME_OVER);
+        }
+    }
+}
+
+TEST_F(GameLoopTest, TheLastLifeStartsTheDeathAndTheGameEnds200FramesLater)
+{
+    // The same frame twice from the same seed: with a life to spare the hit
+    // only makes the ship invulnerable; with the last life it starts the death.
+    quietArena(SHIP_NORMAL, 2);
+    addMiniCopter(0.01f, 0.0f);
+    std::srand(7);
+    game.playFrame();
+    EXPECT_EQ(game.ship()->lives, 1);
+    EXPECT_EQ(game.ship()->state, SHIP_INVULNERABLE);
+    const int particlesWithoutDeath = worldParticles.count;
+
+    quietArena(SHIP_NORMAL, 1);
+    addMiniCopter(0.01f, 0.0f);
+    std::srand(7);
+    frame_script::reset();
+    struct Seen {
+        int state;
+        float timer;
+        int particles;
+    };
+    std::vector<Seen> seen;
+    frame_script::onFlip([&](int n) {
+        seen.push_back({game.ship()->state, game.ship()->stateTimer, worldParticles.count});
+        if (n > 400)
+            key[KEY_ESC] = 1;
+    });
+    game.playLevels();
+
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(game.ship()->lives, 0);
+    EXPECT_EQ(seen[0].state, SHIP_DYING);
+    EXPECT_EQ(seen[0].timer, 40.0f);
+    // Four explosions of eight particles each, on the death frame itself.
+    EXPECT_EQ(seen[0].particles, particlesWithoutDeath + 4 * 8);
+    // The ship's own update runs the 40 time units down; the frame after
+    // the one that resets the timer is never played.
+    ASSERT_EQ(seen.size(), 201u);
+    for (size_t i = 1; i < 200; ++i)
+        ASSERT_EQ(seen[i].state, SHIP_DYING) << "frame " << i;
+    EXPECT_EQ(seen[200].state, SHIP_GAME_OVER);
+    EXPECT_EQ(game.ship()->state, SHIP_GAME_OVER);
+    EXPECT_EQ(spawner.level, 1) << "the MiniCopter keeps the level open";
+}
+
+TEST_F(GameLoopTest, EscEndsPlayAfterTheFrameAndPassesTheGameOverScreen)
+{
+    game.start(1);
+    frame_script::onFlip([](int n) {
+        if (n == 3)
+            key[KEY_ESC] = 1;
+    });
+    game.playLevels();
+    EXPECT_EQ(frame_script::flips(), 3);
+    // Three steps of 0.2 from the new ship's 50 units of invulnerability.
+    float timer = 50.0f;
+    for (int i = 0; i < 3; ++i)
+        timer -= GAME_STEP;
+    EXPECT_EQ(game.ship()->stateTimer, timer);
+    EXPECT_GT(world.countLiveEnemies(), 0);
+
+    // ESC is still down: one picture, and the screen is left at once.
+    game.gameOverScreen();
+    EXPECT_EQ(frame_script::flips(), 4);
+}
+
+TEST_F(GameLoopTest, GameOverScreenWaitsForSpaceEnterEscOrTheLeftButton)
+{
+    struct Case {
+        const char* name;
+        int key;    // 0 for the left button
+    };
+    const Case cases[] = {{"space", KEY_SPACE}, {"enter", KEY_ENTER}, {"esc", KEY_ESC}, {"left button", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_script::reset();
+        // Neither L nor the right button ends the wait.
+        key[KEY_L] = 1;
+        mouse_b = 2;
+        std::atomic<bool> left{false};
+        std::atomic<bool> leftEarly{false};
+        std::thread hand([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            leftEarly = left.load();
+            if (c.key)
+                key[c.key] = 1;
+            else
+                mouse_b |= 1;
+        });
+        game.gameOverScreen();
+        left = true;
+        hand.join();
+        EXPECT_FALSE(leftEarly);
+        EXPECT_EQ(frame_script::flips(), 1);
+        EXPECT_EQ(static_cast<int>(key[KEY_L]), 1);
+    }
+}
+
+} // namespace
