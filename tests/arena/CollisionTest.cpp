@@ -2,55 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "ArenaTestSupport.h"
 #include "arena/Collisions.h"
-#include "arena/Enemy.h"
-#include "arena/EnemyManager.h"
-#include "arena/ParticleSystem.h"
 #include "arena/Pickup.h"
-#include "arena/PickupManager.h"
-#include "arena/PlayerSquad.h"
-#include "frame/SoundBank.h"
-#include "frame/Text.h"
-
-#include "support/Display.h"
-#include "support/Fixtures.h"
 
 #include <memory>
 #include <ostream>
 
 namespace {
 
-Vec2 at(float x, float y)
-{
-    return Vec2().set(x, y);
-}
+using arenatest::at;
 
 // The arena's managers on the generated game data.
-class CollisionTest : public testing::Test {
+class CollisionTest : public arenatest::ArenaManagersTest {
 protected:
-    void SetUp() override
-    {
-        startTestDisplay();
-        cd = std::make_unique<ScopedChdir>(DRAXELON_RUN_DIR);
-        sounds = std::make_unique<SoundBank>();
-        texts = std::make_unique<FloatingTextList>(nullptr);
-        squad = std::make_unique<PlayerSquad>(sounds.get());
-        particles = std::make_unique<ParticleSystem>();
-        enemies = std::make_unique<EnemyManager>(particles.get(), texts.get(), sounds.get());
-        pickups = std::make_unique<PickupManager>(particles.get(), texts.get(), sounds.get());
-    }
-
-    void TearDown() override
-    {
-        pickups.reset();
-        enemies.reset();
-        particles.reset();
-        squad.reset();
-        texts.reset();
-        sounds.reset();
-        cd.reset();
-    }
-
     PlayerShip* addCraft(Vec2 pos, int32_t kind = CRAFT_PLAYER_SHIP, int32_t state = SHIP_NORMAL)
     {
         squad->addCraft(pos, kind);
@@ -58,22 +23,10 @@ protected:
         return squad->tail;
     }
 
-    Enemy* addEnemy(int32_t type, Vec2 pos)
-    {
-        enemies->spawn(type, pos, Vec2());
-        return enemies->tail;
-    }
-
     Pickup* addSurvivor(Vec2 pos)
     {
         pickups->spawn(PICKUP_SURVIVOR, pos, Vec2());
         return pickups->tail;
-    }
-
-    Shot* fire(PlayerShip* craft, ProjectileKind kind, Vec2 pos, float damage = 100.0f)
-    {
-        craft->projectiles.fire(PlayerShip::projectileRecord(kind, damage, pos, Vec2(), 0.05f));
-        return craft->projectiles.tail;
     }
 
     // One frame's passes, in the game's order.
@@ -85,13 +38,6 @@ protected:
         collisions.shipsVsEnemies(squad.get(), enemies.get());
     }
 
-    std::unique_ptr<ScopedChdir> cd;
-    std::unique_ptr<SoundBank> sounds;
-    std::unique_ptr<FloatingTextList> texts;
-    std::unique_ptr<PlayerSquad> squad;
-    std::unique_ptr<ParticleSystem> particles;
-    std::unique_ptr<EnemyManager> enemies;
-    std::unique_ptr<PickupManager> pickups;
     Collisions collisions;
 };
 

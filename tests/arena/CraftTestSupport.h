@@ -4,6 +4,7 @@
 // sounds a squad loads, input that the tests set by hand, and the per-frame
 // steering of the drones that the world gives them in the game.
 
+#include "ArenaTestSupport.h"
 #include "arena/PlayerSquad.h"
 #include "frame/SoundBank.h"
 #include "frame/platform/Platform.h"
@@ -16,10 +17,14 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace crafttest {
 
-const uint32_t MAGENTA = 0xff00ff;
+using arenatest::angleDiff;
+using arenatest::at;
+using arenatest::headingOf;
+using arenatest::MAGENTA;
 
 // Fixture colours of the squad sheet's cells; pixel tests look for them.
 const uint32_t SHIP_BODY = 0xdc2828;   // cell 0
@@ -113,29 +118,13 @@ inline void steerDrones(PlayerSquad& squad)
     }
 }
 
-inline Vec2 at(float x, float y)
+// The craft's projectiles in list order.
+inline std::vector<Shot*> shotsOf(PlayerShip* craft)
 {
-    Vec2 v;
-    v.set(x, y);
-    return v;
-}
-
-// Direction of a velocity in degrees, 0 to 360.
-inline double headingOf(const Vec2& v)
-{
-    double a = std::atan2(static_cast<double>(v.y), static_cast<double>(v.x)) * 180.0 / M_PI;
-    return a < 0.0 ? a + 360.0 : a;
-}
-
-// Difference of two angles in degrees, folded into -180..180.
-inline double angleDiff(double a, double b)
-{
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180.0)
-        d -= 360.0;
-    if (d < -180.0)
-        d += 360.0;
-    return d;
+    std::vector<Shot*> shots;
+    for (Shot* s = craft->projectiles.head; s; s = s->next)
+        shots.push_back(s);
+    return shots;
 }
 
 inline void expectRgb(Rgb got, uint32_t want, int tolerance = 6)

@@ -35,14 +35,6 @@ protected:
     PlayerShip* ship = nullptr;
 };
 
-std::vector<Shot*> shotsOf(PlayerShip* craft)
-{
-    std::vector<Shot*> shots;
-    for (Shot* s = craft->projectiles.head; s; s = s->next)
-        shots.push_back(s);
-    return shots;
-}
-
 // ---- Following and holding ----
 
 TEST_F(DroneTest, DronesFormAChainBehindTheShip)

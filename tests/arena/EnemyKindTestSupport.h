@@ -4,51 +4,20 @@
 // data, a real enemy manager with its services, a craft to credit kills to,
 // and a way to see which sound ids were played.
 
-#include "arena/Enemy.h"
-#include "arena/EnemyManager.h"
-#include "arena/ParticleSystem.h"
-#include "arena/PlayerShip.h"
-#include "frame/SoundBank.h"
-#include "frame/Text.h"
-#include "support/Display.h"
-#include "support/Fixtures.h"
+#include "ArenaTestSupport.h"
+#include "support/SoundRoute.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace enemykind {
 
-inline Vec2 at(float x, float y)
-{
-    return Vec2().set(x, y);
-}
-
-// Direction of a velocity in degrees, 0 to 360, in double precision.
-inline double headingOf(const Vec2& v)
-{
-    double a = std::atan2(static_cast<double>(v.y), static_cast<double>(v.x)) * 180.0 / M_PI;
-    return a < 0.0 ? a + 360.0 : a;
-}
-
-// Difference of two angles in degrees, folded into -180..180.
-inline double angleDiff(double a, double b)
-{
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180.0)
-        d -= 360.0;
-    if (d < -180.0)
-        d += 360.0;
-    return d;
-}
+using arenatest::angleDiff;
+using arenatest::at;
+using arenatest::headingOf;
 
 // The number of updates of 0.2 after which a countdown from `start` has
 // dropped below 0: the game's timer rule in single precision.
@@ -64,49 +33,27 @@ inline int updatesToExpire(float start)
 }
 
 // Sound through Allegro's ALSA driver into ALSA's null device, so that voices
-// exist and Allegro can say which sample each one plays. The route is read
-// from $HOME/.asoundrc when the sound is installed.
+// exist and Allegro can say which sample each one plays.
 inline bool installSoundWithVoices()
 {
     if (digi_driver && digi_driver->id == DIGI_ALSA)
         return true;
     static TempDir dir;
-    std::string home = dir.makeDir("home");
-    std::ofstream(home + "/.asoundrc") << "pcm.!default {\n"
-                                          "    type plug\n"
-                                          "    slave { pcm \"null\" format S16_LE }\n"
-                                          "}\n";
-    remove_sound();
-    // ALSA keeps the configuration it read before; drop it so the route counts.
-    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD)) {
-        using FreeConfig = int (*)();
-        if (auto freeConfig = reinterpret_cast<FreeConfig>(dlsym(alsa, "snd_config_update_free_global")))
-            freeConfig();
-        dlclose(alsa);
-    }
-    const char* oldHome = std::getenv("HOME");
-    std::string savedHome = oldHome ? oldHome : "";
-    setenv("HOME", home.c_str(), 1);
-    int installed = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
-    if (oldHome)
-        setenv("HOME", savedHome.c_str(), 1);
-    else
-        unsetenv("HOME");
-    return installed == 0 && digi_driver && digi_driver->id == DIGI_ALSA;
+    return installSoundThroughAlsa(dir.makeDir("home"), alsaRouteToNull());
 }
 
 // An enemy manager on the real data with its services, a craft that scores
 // the kills, and a sound bank whose samples are long silences: every play
 // stays on its voice until the test looks, and each id's sample can be told
 // apart from the others.
-class EnemyKindTest : public testing::Test {
+class EnemyKindTest : public arenatest::EnemyWorldTest {
 protected:
     void SetUp() override
     {
         startTestDisplay();
         cd = std::make_unique<ScopedChdir>(DRAXELON_RUN_DIR);
         ASSERT_TRUE(installSoundWithVoices()) << "no sound driver with voices";
-        sounds = std::make_unique<SoundBank>();
+        makeWorld();
         SAMPLE** slots[] = {&sounds->explode1, &sounds->explode2, &sounds->explode3, &sounds->explode4,
                             &sounds->plyshoot, &sounds->missile,  &sounds->pickup,   &sounds->eshoot,
                             &sounds->laser};
@@ -115,9 +62,6 @@ protected:
                 destroy_sample(*slot);
             *slot = create_sample(8, 0, 11025, 11025 * 60);
         }
-        particles = std::make_unique<ParticleSystem>();
-        texts = std::make_unique<FloatingTextList>(nullptr);
-        enemies = std::make_unique<EnemyManager>(particles.get(), texts.get(), sounds.get());
         hitter = std::make_unique<PlayerShip>();
         for (int i = 0; i < KEY_MAX; ++i)
             key[i] = 0;
@@ -130,10 +74,7 @@ protected:
         stopSounds();
         enemies.reset();
         hitter.reset();
-        texts.reset();
-        particles.reset();
-        sounds.reset();
-        cd.reset();
+        arenatest::EnemyWorldTest::TearDown();
         key[KEY_SPACE] = 0;
     }
 
@@ -181,10 +122,9 @@ protected:
                     {sounds->eshoot, SOUND_ESHOOT},     {sounds->laser, SOUND_LASER},
                     {sounds->plyshoot, SOUND_PLYSHOOT}, {sounds->missile, SOUND_MISSILE},
                     {sounds->pickup, SOUND_PICKUP}};
-        for (int voice = 0; voice < 256; ++voice) {
-            SAMPLE* s = voice_check(voice);
+        for (SAMPLE* s : playingSamples()) {
             for (const auto& b : bank) {
-                if (s && s == b.sample)
+                if (s == b.sample)
                     ids.push_back(b.id);
             }
         }
@@ -202,11 +142,6 @@ protected:
         }
     }
 
-    std::unique_ptr<ScopedChdir> cd;
-    std::unique_ptr<SoundBank> sounds;
-    std::unique_ptr<ParticleSystem> particles;
-    std::unique_ptr<FloatingTextList> texts;
-    std::unique_ptr<EnemyManager> enemies;
     std::unique_ptr<PlayerShip> hitter;
 };
 

@@ -4,63 +4,28 @@
 // hands to its enemies, either on the game's generated data or in a folder of
 // stand-in art whose cells have colours a pixel test can tell apart.
 
-#include "arena/Enemy.h"
-#include "arena/EnemyManager.h"
-#include "arena/ParticleSystem.h"
-#include "arena/PlayerShip.h"
-#include "frame/SoundBank.h"
-#include "frame/Text.h"
-#include "support/Display.h"
-#include "support/Fixtures.h"
+#include "ArenaTestSupport.h"
+#include "support/SoundRoute.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
-#include <dlfcn.h>
-#include <fstream>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace enemytest {
 
-inline Vec2 at(float x, float y)
-{
-    return Vec2().set(x, y);
-}
-
-// Direction of a vector in degrees, 0 to 360.
-inline double headingOf(const Vec2& v)
-{
-    double a = std::atan2(static_cast<double>(v.y), static_cast<double>(v.x)) * 180.0 / M_PI;
-    return a < 0.0 ? a + 360.0 : a;
-}
-
-inline double angleDiff(double a, double b)
-{
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180.0)
-        d -= 360.0;
-    if (d < -180.0)
-        d += 360.0;
-    return d;
-}
+using arenatest::angleDiff;
+using arenatest::at;
+using arenatest::headingOf;
+using arenatest::MAGENTA;
 
 // Walks the manager's list both ways and checks it against head, tail and count.
 inline void expectConsistentList(const EnemyManager& m)
 {
-    int forward = 0;
-    const Enemy* last = nullptr;
-    for (const Enemy* e = m.head; e; e = e->next) {
-        EXPECT_EQ(e->prev, last);
-        last = e;
-        ++forward;
-    }
-    EXPECT_EQ(last, m.tail);
-    EXPECT_EQ(forward, m.count);
+    EXPECT_EQ(arenatest::walkList(m), m.count);
     EXPECT_EQ(m.head == nullptr, m.count == 0);
 }
 
@@ -93,78 +58,16 @@ inline bool soundReady()
         return true;
     }
     static TempDir dir;
-    std::string home = dir.makeDir("home");
-    std::ofstream(home + "/.asoundrc") << "pcm.!default {\n    type plug\n    slave {\n"
-                                          "        pcm { type file slave.pcm \"null\" file \""
-                                       << dir.file("played.wav")
-                                       << "\" format \"wav\" }\n        format S16_LE\n    }\n}\n";
-    // Another test may have installed the sound without the route; ALSA then
-    // keeps its configuration from before, so that is dropped too.
-    remove_sound();
-    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD)) {
-        using FreeConfig = int (*)();
-        if (auto freeConfig = reinterpret_cast<FreeConfig>(dlsym(alsa, "snd_config_update_free_global")))
-            freeConfig();
-        dlclose(alsa);
-    }
-    const char* oldHome = std::getenv("HOME");
-    std::string savedHome = oldHome ? oldHome : "";
-    setenv("HOME", home.c_str(), 1);
     // Small fragments keep the null device near real time, so a sample is
     // still playing when a test looks.
-    set_config_int("sound", "alsa_fragsize", 441);
-    int installed = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
-    if (oldHome)
-        setenv("HOME", savedHome.c_str(), 1);
-    else
-        unsetenv("HOME");
-    state = installed == 0 && digi_driver && digi_driver->id == DIGI_ALSA ? 1 : 0;
+    state = installSoundThroughAlsa(dir.makeDir("home"), alsaRouteToWav(dir.file("played.wav")), 441) ? 1 : 0;
     return state == 1;
 }
 
-// Allegro's number of virtual voices (not in its public headers).
-const int VOICE_SLOTS = 256;
-
-// Stops every voice, so the next check sees only what plays afterwards.
-inline void stopAllVoices()
-{
-    for (int v = 0; v < VOICE_SLOTS; ++v)
-        if (voice_check(v))
-            deallocate_voice(v);
-}
-
-// The samples that are playing now.
-inline std::vector<SAMPLE*> playingSamples()
-{
-    std::vector<SAMPLE*> playing;
-    for (int v = 0; v < VOICE_SLOTS; ++v)
-        if (SAMPLE* s = voice_check(v))
-            playing.push_back(s);
-    return playing;
-}
-
-// An enemy manager with its own particles, texts and sounds, in the working
-// directory the derived fixture chooses.
-class EnemyManagerTestBase : public testing::Test {
+// The enemy manager and its services, with the spawning and reading the
+// enemy tests use.
+class EnemyManagerTestBase : public arenatest::EnemyWorldTest {
 protected:
-    void makeWorld()
-    {
-        particles = std::make_unique<ParticleSystem>();
-        texts = std::make_unique<FloatingTextList>(nullptr);
-        sounds = std::make_unique<SoundBank>();
-        enemies = std::make_unique<EnemyManager>(particles.get(), texts.get(), sounds.get());
-        enemies->difficulty = DIFFICULTY_EASY;
-    }
-
-    void TearDown() override
-    {
-        enemies.reset();
-        sounds.reset();
-        texts.reset();
-        particles.reset();
-        cd.reset();
-    }
-
     // Spawns one enemy and returns it.
     Enemy* spawn(int32_t type, Vec2 pos, Vec2 vel = Vec2())
     {
@@ -175,12 +78,6 @@ protected:
     }
 
     std::string lastText() const { return texts->tail ? std::string(texts->tail->text) : std::string(); }
-
-    std::unique_ptr<ScopedChdir> cd;
-    std::unique_ptr<ParticleSystem> particles;
-    std::unique_ptr<FloatingTextList> texts;
-    std::unique_ptr<SoundBank> sounds;
-    std::unique_ptr<EnemyManager> enemies;
 };
 
 // On the game's own generated data.
@@ -193,8 +90,6 @@ protected:
         makeWorld();
     }
 };
-
-const uint32_t MAGENTA = 0xff00ff;
 
 // The stand-in colour of a cell: every cell its own.
 inline uint32_t cellColour(int cell)

@@ -1,3 +1,4 @@
+#include "ArenaTestSupport.h"
 #include "arena/Particle.h"
 #include "arena/ParticleSystem.h"
 
@@ -15,21 +16,9 @@
 
 namespace {
 
-// A folder with an all-white "Art/Particles.bmp", the working directory
-// while the fixture lives, so every system loads real textures.
-class ParticleFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        startTestDisplay();
-        writeBmp24(dir.makeDir("Art") + "/Particles.bmp", 256, 256, [](int, int) { return 0xFFFFFFu; });
-        cd = std::make_unique<ScopedChdir>(dir.path());
-    }
-    void TearDown() override { cd.reset(); }
-
-    TempDir dir;
-    std::unique_ptr<ScopedChdir> cd;
-};
+// An all-white "Art/Particles.bmp" in the working directory, so every
+// system loads real textures.
+using ParticleFixture = arenatest::WhiteParticleArtTest;
 
 // A long-lived, visible particle at (x, y) with the given delay.
 ParticleParams plainParticle(float x, float y, float delay = 0.0f)
@@ -38,19 +27,7 @@ ParticleParams plainParticle(float x, float y, float delay = 0.0f)
                           50.0f, 1.0f, 0.2f, 0.2f, 0.0f, 0.0f, 0, 1.0f, 0.0f, 0.0f, delay};
 }
 
-// Walks the list both ways and checks it against the count.
-void expectConsistentList(const ParticleSystem& ps)
-{
-    int forward = 0;
-    const Particle* last = nullptr;
-    for (const Particle* p = ps.head; p; p = p->next) {
-        EXPECT_EQ(p->prev, last);
-        last = p;
-        ++forward;
-    }
-    EXPECT_EQ(last, ps.tail);
-    EXPECT_EQ(forward, ps.count);
-}
+using arenatest::expectConsistentList;
 
 std::vector<int> randSequence(unsigned seed, int n)
 {

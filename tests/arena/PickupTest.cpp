@@ -58,18 +58,7 @@ std::vector<int> randSequence(unsigned seed, int n)
     return values;
 }
 
-void expectConsistentList(const PickupManager& m)
-{
-    int forward = 0;
-    const Pickup* last = nullptr;
-    for (const Pickup* p = m.head; p; p = p->next) {
-        EXPECT_EQ(p->prev, last);
-        last = p;
-        ++forward;
-    }
-    EXPECT_EQ(last, m.tail);
-    EXPECT_EQ(forward, m.count);
-}
+using arenatest::expectConsistentList;
 
 int textCount(const FloatingTextList& texts)
 {

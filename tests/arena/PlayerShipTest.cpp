@@ -33,14 +33,6 @@ protected:
     PlayerShip* ship = nullptr;
 };
 
-std::vector<Shot*> shotsOf(PlayerShip* craft)
-{
-    std::vector<Shot*> shots;
-    for (Shot* s = craft->projectiles.head; s; s = s->next)
-        shots.push_back(s);
-    return shots;
-}
-
 // ---- Movement and aim ----
 
 struct KeyCase {

@@ -1,3 +1,4 @@
+#include "ArenaTestSupport.h"
 #include "arena/ProjectileManager.h"
 #include "arena/Shot.h"
 
@@ -16,21 +17,14 @@ namespace {
 
 // Art for a run: all-white "Particles.bmp", and a "pBullets.bmp" whose cell
 // 0 is white and cell 1 pure green, so a read-back pixel tells the slot.
-class ProjectileFixture : public ::testing::Test {
+class ProjectileFixture : public arenatest::WhiteParticleArtTest {
 protected:
     void SetUp() override
     {
-        startTestDisplay();
-        std::string art = dir.makeDir("Art");
-        writeBmp24(art + "/Particles.bmp", 256, 256, [](int, int) { return 0xFFFFFFu; });
-        writeBmp24(art + "/pBullets.bmp", 256, 256,
+        arenatest::WhiteParticleArtTest::SetUp();
+        writeBmp24(artDir() + "/pBullets.bmp", 256, 256,
                    [](int x, int y) { return x >= 32 && x < 64 && y < 32 ? 0x00FF00u : 0xFFFFFFu; });
-        cd = std::make_unique<ScopedChdir>(dir.path());
     }
-    void TearDown() override { cd.reset(); }
-
-    TempDir dir;
-    std::unique_ptr<ScopedChdir> cd;
 };
 
 // The ship's kind of record: a blue-white bolt living 30 time units.
@@ -42,15 +36,7 @@ ProjectileParams bolt(ProjectileKind kind, float x, float y, float vx, float vy)
 
 int listLength(const ProjectileManager& m)
 {
-    int n = 0;
-    const Shot* last = nullptr;
-    for (const Shot* s = m.head; s; s = s->next) {
-        EXPECT_EQ(s->prev, last);
-        last = s;
-        ++n;
-    }
-    EXPECT_EQ(last, m.tail);
-    return n;
+    return arenatest::walkList(m);
 }
 
 } // namespace

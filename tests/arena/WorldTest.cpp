@@ -2,18 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "arena/Enemy.h"
-#include "arena/EnemyManager.h"
-#include "arena/ParticleSystem.h"
+#include "ArenaTestSupport.h"
 #include "arena/Pickup.h"
-#include "arena/PickupManager.h"
-#include "arena/PlayerSquad.h"
 #include "arena/World.h"
-#include "frame/SoundBank.h"
-#include "frame/Text.h"
-
-#include "support/Display.h"
-#include "support/Fixtures.h"
 
 #include <memory>
 #include <ostream>
@@ -21,39 +12,18 @@
 
 namespace {
 
-Vec2 at(float x, float y)
-{
-    return Vec2().set(x, y);
-}
+using arenatest::at;
 
 // The world record over real managers on the generated game data.
-class WorldTest : public testing::Test {
+class WorldTest : public arenatest::ArenaManagersTest {
 protected:
     void SetUp() override
     {
-        startTestDisplay();
-        cd = std::make_unique<ScopedChdir>(DRAXELON_RUN_DIR);
-        sounds = std::make_unique<SoundBank>();
-        texts = std::make_unique<FloatingTextList>(nullptr);
-        squad = std::make_unique<PlayerSquad>(sounds.get());
-        particles = std::make_unique<ParticleSystem>();
-        enemies = std::make_unique<EnemyManager>(particles.get(), texts.get(), sounds.get());
-        pickups = std::make_unique<PickupManager>(particles.get(), texts.get(), sounds.get());
+        arenatest::ArenaManagersTest::SetUp();
         world.particles = particles.get();
         world.squad = squad.get();
         world.enemies = enemies.get();
         world.pickups = pickups.get();
-    }
-
-    void TearDown() override
-    {
-        pickups.reset();
-        enemies.reset();
-        particles.reset();
-        squad.reset();
-        texts.reset();
-        sounds.reset();
-        cd.reset();
     }
 
     PlayerShip* addCraft(Vec2 pos, int32_t kind = CRAFT_PLAYER_SHIP)
@@ -62,25 +32,6 @@ protected:
         return squad->tail;
     }
 
-    Enemy* addEnemy(int32_t type, Vec2 pos)
-    {
-        enemies->spawn(type, pos, Vec2());
-        return enemies->tail;
-    }
-
-    Shot* fire(PlayerShip* craft, ProjectileKind kind, Vec2 pos)
-    {
-        craft->projectiles.fire(PlayerShip::projectileRecord(kind, 100.0f, pos, Vec2(), 0.05f));
-        return craft->projectiles.tail;
-    }
-
-    std::unique_ptr<ScopedChdir> cd;
-    std::unique_ptr<SoundBank> sounds;
-    std::unique_ptr<FloatingTextList> texts;
-    std::unique_ptr<PlayerSquad> squad;
-    std::unique_ptr<ParticleSystem> particles;
-    std::unique_ptr<EnemyManager> enemies;
-    std::unique_ptr<PickupManager> pickups;
     World world;
 };
 

@@ -2,6 +2,7 @@
 
 #include "support/Display.h"
 #include "support/Fixtures.h"
+#include "support/SoundRoute.h"
 
 #include <allegro.h>
 
@@ -9,7 +10,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -60,39 +60,13 @@ public:
 private:
     SoundCapture()
     {
-        std::string home = dir_.makeDir("home");
         wavPath_ = dir_.file("played.wav");
-        std::ofstream(home + "/.asoundrc") << "pcm.!default {\n"
-                                              "    type plug\n"
-                                              "    slave {\n"
-                                              "        pcm { type file slave.pcm \"null\" file \""
-                                           << wavPath_
-                                           << "\" format \"wav\" }\n"
-                                              "        format S16_LE\n"
-                                              "    }\n"
-                                              "}\n";
         // Start again if another test of this program installed the sound
-        // without the route; ALSA then holds its configuration from before
-        // the route existed, so that is dropped as well.
-        remove_sound();
-        if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD)) {
-            using FreeConfig = int (*)();
-            if (auto freeConfig = reinterpret_cast<FreeConfig>(dlsym(alsa, "snd_config_update_free_global")))
-                freeConfig();
-            dlclose(alsa);
-        }
-        const char* oldHome = std::getenv("HOME");
-        std::string savedHome = oldHome ? oldHome : "";
-        setenv("HOME", home.c_str(), 1);
-        // Small fragments keep the null device near real time.
-        set_config_int("sound", "alsa_fragsize", 441);
-        int installed = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
-        if (oldHome)
-            setenv("HOME", savedHome.c_str(), 1);
-        else
-            unsetenv("HOME");
+        // without the route. Small fragments keep the null device near real
+        // time.
+        bool installed = installSoundThroughAlsa(dir_.makeDir("home"), alsaRouteToWav(wavPath_), 441);
         set_volume(255, -1);
-        active_ = installed == 0 && digi_driver && digi_driver->id == DIGI_ALSA;
+        active_ = installed;
     }
 
     size_t fileSize() const
