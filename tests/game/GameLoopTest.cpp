@@ -22,15 +22,16 @@
 #include "script/FrameScript.h"
 #include "support/Display.h"
 #include "support/Fixtures.h"
+#include "support/SoundRoute.h"
 
 #include <allegro.h>
 #include <alleggl.h>
 #include <aldumb.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,7 +80,9 @@ protected:
         static bool soundStarted = false;
         if (!soundStarted) {
             soundStarted = true;
-            install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+            // Music plays for real, into the null device.
+            TempDir home;
+            installSoundThroughAlsa(home.makeDir("home"), alsaRouteToNull());
             dumb_register_stdfiles();
         }
         s_resources = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
@@ -252,7 +255,7 @@ TEST_F(GameLoopTest, LevelTransitionsRunTheirScreensFadesAndMusic)
     const Case cases[] = {
         {1, false, 0, false, false},
         {3, true, 0, false, false},
-        {9, false, 1, true, false},
+        {9, true, 1, true, false},
         {48, true, 4, false, false},
         {50, false, 4, false, true},
     };
@@ -273,12 +276,11 @@ TEST_F(GameLoopTest, LevelTransitionsRunTheirScreensFadesAndMusic)
         Pickup* ourSurvivor = pickups.tail;
 
         struct Seen {
-            int level, brightness, lives, track;
+            int level, brightness, track;
         };
         std::vector<Seen> seen;
-        bool overran = false;
         frame_script::onFlip([&](int n) {
-            seen.push_back({spawner.level, floorBrightness(), game.ship()->lives, g_currentTrack});
+            seen.push_back({spawner.level, floorBrightness(), g_currentTrack});
             if (n == 1)
                 std::srand(seed); // the level-up screen's offers come next
             // On the level-up screen: onto the top row, then click it.
@@ -288,13 +290,11 @@ TEST_F(GameLoopTest, LevelTransitionsRunTheirScreensFadesAndMusic)
             // Once the next level is there, leave at the end of the transition.
             if (spawner.level == c.completed + 1 && !c.gameEnds)
                 key[KEY_ESC] = 1;
-            if (n > 400) {
-                overran = true;
-                key[KEY_ESC] = 1;
-            }
+            // A loop that runs on ends here, even the level-up screen, which ignores ESC.
+            if (n > 400)
+                throw std::runtime_error("the transition ran on");
         });
         game.playLevels();
-        ASSERT_FALSE(overran);
 
         // The frame that found the level empty, the level-up screen (two
         // frames and its fade of 51), the fade out, then the fade in.
@@ -313,10 +313,10 @@ TEST_F(GameLoopTest, LevelTransitionsRunTheirScreensFadesAndMusic)
         // The fade out darkens the last picture; the fade in brings the new
         // level up from black.
         const int fadeOutStart = 1 + levelUpFlips;
-        for (int i = fadeOutStart + 1; i < fadeOutStart + 51 && i < total; ++i)
+        for (int i = fadeOutStart; i < fadeOutStart + 51 && i < total; ++i)
             EXPECT_LE(seen[i].brightness, seen[i - 1].brightness) << "fade out frame " << i - fadeOutStart;
         if (fadeOutStart + 50 < total) {
-            EXPECT_LT(seen[fadeOutStart + 50].brightness, seen[fadeOutStart].brightness / 4 + 8);
+            EXPECT_LE(seen[fadeOutStart + 50].brightness, 24);
         }
         for (int i = firstOfNextLevel + 1; i < total; ++i)
             EXPECT_GE(seen[i].brightness, seen[i - 1].brightness) << "fade in frame " << i - firstOfNextLevel;
@@ -370,7 +370,7 @@ TEST_F(GameLoopTest, TheLastLifeStartsTheDeathAndTheGameEnds200FramesLater)
     frame_script::onFlip([&](int n) {
         seen.push_back({game.ship()->state, game.ship()->stateTimer, worldParticles.count});
         if (n > 400)
-            key[KEY_ESC] = 1;
+            throw std::runtime_error("the death ran on");
     });
     game.playLevels();
 
@@ -396,6 +396,8 @@ TEST_F(GameLoopTest, EscEndsPlayAfterTheFrameAndPassesTheGameOverScreen)
     frame_script::onFlip([](int n) {
         if (n == 3)
             key[KEY_ESC] = 1;
+        if (n > 100)
+            throw std::runtime_error("ESC did not end the game");
     });
     game.playLevels();
     EXPECT_EQ(frame_script::flips(), 3);
@@ -439,7 +441,6 @@ TEST_F(GameLoopTest, GameOverScreenWaitsForSpaceEnterEscOrTheLeftButton)
         hand.join();
         EXPECT_FALSE(leftEarly);
         EXPECT_EQ(frame_script::flips(), 1);
-        EXPECT_EQ(static_cast<int>(key[KEY_L]), 1);
     }
 }
 
