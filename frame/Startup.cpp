@@ -74,6 +74,7 @@ int initGame()
     // shown from now on could not be answered.
     if (mode.fullscreen)
         setMessagesToTerminal(true);
+    endOnInterruptWhenWindowed(mode.fullscreen);
 
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) < 0)
         showMessage("Error initialising Sounds");

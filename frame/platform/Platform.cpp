@@ -4,6 +4,7 @@
 #include <alleggl.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -73,4 +74,12 @@ void checkLeaksBeforeLibrariesUnload()
     // Exit handlers run in reverse order, so this one runs before Allegro's.
     std::atexit([] { __lsan_do_leak_check(); });
 #endif
+}
+
+void endOnInterruptWhenWindowed(bool fullscreen)
+{
+    if (fullscreen)
+        return;
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }

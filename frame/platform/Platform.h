@@ -32,6 +32,14 @@ void setMickeySource(MickeySource source);
 // memory they hold can still be told apart; otherwise it does nothing.
 void checkLeaksBeforeLibrariesUnload();
 
+// Allegro answers SIGINT and SIGTERM by shutting itself down inside the
+// signal handler; when the signal lands while Mesa holds its lock (mid-draw)
+// that shutdown waits for ever and the program hangs. A window needs no
+// shutdown to leave the screen as it was, so windowed builds let these
+// signals end the program at once. Full-screen builds keep Allegro's handler,
+// which restores the display mode.
+void endOnInterruptWhenWindowed(bool fullscreen);
+
 // The display mode of this build, fixed when the program is built.
 struct DisplayMode {
     int width;

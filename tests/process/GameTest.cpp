@@ -4,6 +4,7 @@
 #include "support/Process.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
@@ -93,6 +94,18 @@ TEST_F(GameTest, AfterAGameTheMainMenuComesBackAndExitGameLeavesWithOne)
     EXPECT_TRUE(game->exited()) << "signal " << game->signal();
     EXPECT_EQ(game->exitCode(), 1);
     EXPECT_TRUE(boxes.lines().empty());
+}
+
+TEST_F(GameTest, AnInterruptDuringPlayEndsTheWindowedGameAtOnce)
+{
+    startGame();
+    xdotool(display, "mousedown 1");
+    pause(0.5);
+    game->terminate();
+    bool ended = game->waitFor(10);
+    xdotool(display, "mouseup 1");
+    ASSERT_TRUE(ended) << "the game hung on SIGTERM";
+    EXPECT_EQ(game->signal(), SIGTERM);
 }
 
 } // namespace
