@@ -228,7 +228,7 @@ TEST_F(StartupTest, FullScreenBuildOpensUnderAnXServerThatSwitchesModes)
         tapKey(xorg.display(), window, "Escape");
         ASSERT_TRUE(game.waitFor(30));
         EXPECT_TRUE(game.exited()) << "signal " << game.signal();
-        EXPECT_EQ(game.exitCode(), 0);
+        EXPECT_EQ(game.exitCode(), 0) << game.output();
         EXPECT_EQ(game.output().find("Error Loading Datafile: res.dat\n") != std::string::npos, c.datafileMissing)
             << game.output();
     }

@@ -21,6 +21,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
     if (pid_ == 0) {
         if (chdir(cwd.c_str()) != 0)
             _exit(127);
+        // In the sanitizer build the children still report memory errors and
+        // undefined behaviour, but not leaks: the leak check stops every
+        // thread at exit, and it sometimes crashes on the sound and GL
+        // threads a whole game leaves running. The unit tests check every
+        // object's lifetime for leaks.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
         for (const auto& [name, value] : env)
             setenv(name.c_str(), value.c_str(), 1);
         dup2(fd, STDOUT_FILENO);
