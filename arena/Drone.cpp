@@ -17,14 +17,7 @@ static void followAndClamp(PlayerShip& d, float dt)
     if (d.state == 0 && d.pos.distanceTo(d.followTarget) > FOLLOW_GAP)
         d.pos += d.pos.unitDirTo(d.followTarget) * dt * FOLLOW_SPEED;
 
-    if (d.pos.x < -1.22f)
-        d.pos.x = -1.22f;
-    if (d.pos.x > 1.22f)
-        d.pos.x = 1.22f;
-    if (d.pos.y < -0.95f)
-        d.pos.y = -0.95f;
-    if (d.pos.y > 0.95f)
-        d.pos.y = 0.95f;
+    d.clampToArena();
 }
 
 static void countDownCooldown(PlayerShip& d, float dt)

@@ -9,9 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
-// The ship keeps inside the field, its crosshair inside the visible window.
-static const float FIELD_X = 1.22f;
-static const float FIELD_Y = 0.95f;
+// The crosshair keeps inside the visible window.
 static const float AIM_X = 1.25f;
 static const float AIM_Y = 1.0f;
 
@@ -42,14 +40,7 @@ void PlayerShip::update(float dt)
         pos.x += dx * dt * speed;
         pos.y += dy * dt * speed;
 
-        if (pos.x < -FIELD_X)
-            pos.x = -FIELD_X;
-        if (pos.x > FIELD_X)
-            pos.x = FIELD_X;
-        if (pos.y < -FIELD_Y)
-            pos.y = -FIELD_Y;
-        if (pos.y > FIELD_Y)
-            pos.y = FIELD_Y;
+        clampToArena();
 
         // The mouse's y grows downward, the world's upward.
         int mx = 0;
