@@ -1,4 +1,4 @@
-#include "frame/GameMain.h"
+#include "frame/platform/Platform.h"
 
 #include <allegro.h>
 

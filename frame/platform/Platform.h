@@ -3,6 +3,10 @@
 // The Linux corner of the game: message boxes, the paced buffer flip, the
 // display mode fixed by each build, and the thin seams the tests use.
 
+// The game's own main function, which the game supplies: it builds the
+// game's objects and runs it. The program's entry hands control to it.
+int gameMain(int argc, char** argv);
+
 // Shows a message box with exactly this text (never read as a format). While a
 // full-screen mode holds the keyboard and pointer, a box could not be answered,
 // so the text goes to the terminal instead and the game goes on.

@@ -8,7 +8,7 @@
 #include "arena/PlayerSquad.h"
 #include "frame/Music.h"
 #include "frame/SoundBank.h"
-#include "frame/Startup.h"
+#include "game/Startup.h"
 #include "frame/platform/Platform.h"
 #include "frontend/FrontEnd.h"
 

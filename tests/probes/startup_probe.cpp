@@ -1,6 +1,6 @@
 // Starts the game's libraries exactly as the game does, reports what it got,
 // draws a few frames and ends: the start-up tests run it as a process.
-#include "frame/Startup.h"
+#include "game/Startup.h"
 #include "frame/Text.h"
 #include "frame/platform/Platform.h"
 

@@ -3,7 +3,7 @@
 // GoogleTest comes before AllegroGL, whose X11 headers define None.
 #include <gtest/gtest.h>
 
-#include "frame/Startup.h"
+#include "game/Startup.h"
 
 #include <allegro.h>
 #include <alleggl.h>

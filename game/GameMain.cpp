@@ -1,4 +1,4 @@
-#include "frame/GameMain.h"
+#include "frame/platform/Platform.h"
 
 #include "arena/Collisions.h"
 #include "arena/EnemyManager.h"
@@ -7,11 +7,11 @@
 #include "arena/PlayerSquad.h"
 #include "arena/WaveSpawner.h"
 #include "arena/World.h"
-#include "frame/Game.h"
+#include "game/Game.h"
 #include "frame/Music.h"
 #include "frame/SoundBank.h"
 #include "frame/SpriteSheet.h"
-#include "frame/Startup.h"
+#include "game/Startup.h"
 #include "frame/Text.h"
 #include "frontend/FrontEnd.h"
 

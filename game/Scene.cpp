@@ -1,4 +1,4 @@
-#include "frame/Scene.h"
+#include "game/Scene.h"
 
 #include "arena/EnemyManager.h"
 #include "arena/ParticleSystem.h"
@@ -6,7 +6,7 @@
 #include "arena/PlayerSquad.h"
 #include "arena/World.h"
 #include "frame/SpriteSheet.h"
-#include "frame/Startup.h"
+#include "game/Startup.h"
 #include "frame/Text.h"
 
 #include <allegro.h>

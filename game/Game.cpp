@@ -1,4 +1,4 @@
-#include "frame/Game.h"
+#include "game/Game.h"
 
 #include "arena/Collisions.h"
 #include "arena/EnemyManager.h"
@@ -8,9 +8,9 @@
 #include "arena/WaveSpawner.h"
 #include "arena/World.h"
 #include "frame/Music.h"
-#include "frame/Scene.h"
+#include "game/Scene.h"
 #include "frame/SpriteSheet.h"
-#include "frame/Startup.h"
+#include "game/Startup.h"
 #include "frame/Text.h"
 #include "frame/platform/Platform.h"
 #include "frontend/FrontEnd.h"

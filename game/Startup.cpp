@@ -1,4 +1,4 @@
-#include "frame/Startup.h"
+#include "game/Startup.h"
 
 #include "frame/platform/Platform.h"
 
