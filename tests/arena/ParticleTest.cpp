@@ -96,11 +96,27 @@ TEST_F(ParticleFixture, ExplosionSpawnsThreeSmokesThenFiveSparksFromSixteenDraws
         EXPECT_EQ(p->w, size);
         EXPECT_EQ(p->h, size);
         EXPECT_EQ(p->delay, smoke ? 0.0f : size);
-        EXPECT_EQ(p->colour.r, smoke ? 0.2f : 0.9f);
-        EXPECT_EQ(p->colour.b, smoke ? 0.2f : 0.8f);
-        EXPECT_EQ(p->colourRate.a, smoke ? -0.02f : -0.05f);
+        // Grey smoke fades evenly and slowly; white-hot sparks cool through
+        // yellow and red as blue, then green, go first.
+        const Rgba colour = smoke ? Rgba{0.2f, 0.2f, 0.2f, 0.55f} : Rgba{0.9f, 0.9f, 0.8f, 0.55f};
+        const Rgba rate = smoke ? Rgba{-0.005f, -0.005f, -0.005f, -0.02f} : Rgba{-0.06f, -0.1f, -0.15f, -0.05f};
+        EXPECT_EQ(p->colour.r, colour.r);
+        EXPECT_EQ(p->colour.g, colour.g);
+        EXPECT_EQ(p->colour.b, colour.b);
+        EXPECT_EQ(p->colour.a, colour.a);
+        EXPECT_EQ(p->colourRate.r, rate.r);
+        EXPECT_EQ(p->colourRate.g, rate.g);
+        EXPECT_EQ(p->colourRate.b, rate.b);
+        EXPECT_EQ(p->colourRate.a, rate.a);
         EXPECT_EQ(p->life, 50.0f);
+        EXPECT_EQ(p->decay, 1.0f);
         EXPECT_EQ(p->dw, -0.0005f);
+        EXPECT_EQ(p->dh, -0.0005f);
+        EXPECT_EQ(p->force, Vec2());
+        EXPECT_EQ(p->mass, 1.0f);
+        EXPECT_EQ(p->angle, 0.0f);
+        EXPECT_EQ(p->spin, 0.0f);
+        EXPECT_EQ(p->frame, 0);
         // The sine drives x and the cosine y at half the reach; smoke at a
         // quarter of the strength, sparks at a half. Allegro's table is
         // close to, not equal to, the true functions.
@@ -160,6 +176,7 @@ struct StepCase {
     // expected after one update at dt 0.2
     bool alive;
     float expR, expA, expW, expAngle;
+    float h = 0.1f, dh = 0.0f;
 };
 
 void PrintTo(const StepCase& c, std::ostream* os)
@@ -178,7 +195,8 @@ TEST_P(ParticleStep, FadesShrinksClampsWrapsAndDies)
     p.life = 50.0f;
     p.decay = 1.0f;
     p.w = c.w;
-    p.h = 0.1f;
+    p.h = c.h;
+    p.dh = c.dh;
     p.dw = c.dw;
     p.angle = c.angle;
     p.spin = c.spin;
@@ -201,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"alphaBelowZeroDies", 1, 1, 1, 0.1f, -1.0f, 0, 0.1f, 0, 0, 0, false, 1, 0, 0.1f, 0},
         StepCase{"shrinks", 1, 1, 1, 1, 0, 0, 0.1f, -0.05f, 0, 0, true, 1, 1, 0.05f, 0},
         StepCase{"widthNeverBelowZero", 1, 1, 1, 1, 0, 0, 0.0f, -0.0005f, 0, 0, false, 1, 1, 0, 0},
+        StepCase{"heightNeverBelowZero", 1, 1, 1, 1, 0, 0, 0.1f, 0, 0, 0, false, 1, 1, 0.1f, 0, 0.0f, -0.0005f},
         StepCase{"colourAboveOneClamped", 0.9f, 1, 1, 1, 0, 5.0f, 0.1f, 0, 0, 0, true, 1, 1, 0.1f, 0},
         StepCase{"blackDies", 0, 0, 0, 0.5f, 0, 0, 0.1f, 0, 0, 0, false, 0, 0.5f, 0.1f, 0},
         StepCase{"darkRedLives", 0.1f, 0, 0, 0.5f, 0, 0, 0.1f, 0, 0, 0, true, 0.1f, 0.5f, 0.1f, 0},

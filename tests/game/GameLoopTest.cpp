@@ -444,4 +444,94 @@ TEST_F(GameLoopTest, GameOverScreenWaitsForSpaceEnterEscOrTheLeftButton)
     }
 }
 
+TEST_F(GameLoopTest, EnemiesChaseWhereTheShipIsInTheFrameTheyMove)
+{
+    // A chasing Zombie whose last target lies behind it, away from the ship:
+    // the frame's targeting comes first, so its first step is toward the ship.
+    quietArena(SHIP_INVULNERABLE, 3);
+    enemies.spawn(ENEMY_ZOMBIE, Vec2().set(-0.5f, 0.0f), Vec2());
+    Enemy* zombie = enemies.tail;
+    zombie->state = 1;
+    zombie->health = 100.0f;
+    zombie->target.set(-1.2f, 0.0f);
+    game.playFrame();
+    EXPECT_GT(zombie->vel.x, 0.0f);
+    EXPECT_EQ(zombie->target, game.ship()->pos);
+}
+
+TEST_F(GameLoopTest, AnExplosionStartsAgeingInTheFrameAfterItsEnemyDies)
+{
+    // The world's particles are updated before the enemies: the burst of an
+    // enemy that dies in this frame's enemy walk is drawn as it was made.
+    quietArena(SHIP_INVULNERABLE, 3);
+    Enemy* copter = addMiniCopter(0.5f, 0.5f);
+    copter->health = 0.0f;
+    copter->lastHitter = game.ship();
+    game.playFrame();
+    ASSERT_EQ(enemies.count, 0);
+    ASSERT_EQ(worldParticles.count, 8);
+    for (Particle* p = worldParticles.head; p; p = p->next)
+        EXPECT_EQ(p->life, 50.0f);
+    game.playFrame();
+    EXPECT_LT(worldParticles.head->life, 50.0f);
+}
+
+TEST_F(GameLoopTest, CollisionPassesRescueThenTurnThenHit)
+{
+    // On one line: the ship (its body box reaches 0.0675 to a Zombie's
+    // middle), a survivor it touches, a Brain that touches the survivor but
+    // not the ship, and a still shot of the ship's that would reach a Zombie
+    // on the survivor but not the Brain.
+    quietArena(SHIP_NORMAL, 3);
+    PlayerShip* ship = game.ship();
+    ship->projectiles.fire(PlayerShip::projectileRecord(ProjectileKind::Shot, 100.0f, Vec2(), Vec2(), 0.1f));
+    Shot* shot = ship->projectiles.head;
+    pickups.spawn(PICKUP_SURVIVOR, Vec2().set(0.0f, 0.06f), Vec2());
+    Pickup* survivor = pickups.tail;
+    enemies.spawn(ENEMY_BRAIN, Vec2().set(0.0f, 0.14f), Vec2());
+
+    game.playFrame();
+
+    // The craft rescues first, so the rescue scores and the Brain's touch
+    // then takes the survivor for good.
+    EXPECT_EQ(ship->score, 1000);
+    EXPECT_EQ(survivor->state, SURVIVOR_COLLECTED);
+    EXPECT_EQ(survivor->life, 0.0f);
+    ASSERT_EQ(enemies.count, 2);
+    EXPECT_EQ(enemies.tail->type, ENEMY_ZOMBIE);
+    // The shots were tested before the Zombie rose; the ship's body after.
+    EXPECT_GT(shot->life, 0.0f);
+    EXPECT_EQ(enemies.tail->lastHitter, nullptr);
+    EXPECT_EQ(ship->lives, 2);
+    EXPECT_EQ(ship->state, SHIP_INVULNERABLE);
+
+    game.playFrame();
+    EXPECT_EQ(pickups.count, 0);
+}
+
+TEST_F(GameLoopTest, AVolleyPlaysOneShotSoundDronesPlayNoneAndARescuePlaysThePickupSound)
+{
+    quietArena(SHIP_INVULNERABLE, 3);
+    PlayerShip* ship = game.ship();
+    ship->weaponLevel = 3; // three shots a volley
+    ship->aim.set(1.0f, 0.5f);
+    // The drones that fire: missiles and shots.
+    for (int32_t kind : {CRAFT_MISSILE_DRONE, CRAFT_SHOT_DRONE})
+        squad.addCraft(Vec2().set(-0.3f, -0.3f), kind);
+    // A survivor under the drones, so one of them rescues it.
+    pickups.spawn(PICKUP_SURVIVOR, Vec2().set(-0.3f, -0.3f), Vec2());
+
+    mouse_b = 1;
+    game.playFrame();
+    mouse_b = 0;
+
+    EXPECT_EQ(ship->projectiles.count, 3);
+    for (PlayerShip* drone = ship->next; drone; drone = drone->next)
+        EXPECT_GT(drone->projectiles.count, 0) << "drone kind " << drone->kind;
+    EXPECT_EQ(ship->score, 0);
+    EXPECT_EQ(ship->next->score, 1000);
+    std::vector<const SAMPLE*> expected = {soundBank.plyshoot, soundBank.pickup};
+    EXPECT_EQ(frame_script::played(), expected);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/Process.h"
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,21 @@ void linkData(const TempDir& dir, const std::vector<std::string>& folders)
         fs::create_directory_symlink(RUN_DIR + "/" + folder, dir.file(folder));
 }
 
+// The probe's measure of a line printed in each font, in screen pixels.
+struct TextSizes {
+    int hudWidth = -1, hudHeight = -1, menuWidth = -1, menuHeight = -1;
+};
+
+TextSizes textSizes(const std::string& output)
+{
+    TextSizes t;
+    size_t at = output.find("text sizes ");
+    if (at != std::string::npos)
+        std::sscanf(output.c_str() + at, "text sizes hud %dx%d menu %dx%d", &t.hudWidth, &t.hudHeight, &t.menuWidth,
+                    &t.menuHeight);
+    return t;
+}
+
 class StartupTest : public testing::Test {
 protected:
     void SetUp() override
@@ -52,6 +68,47 @@ TEST_F(StartupTest, ProbeWithGoodDataShowsNoBoxAndMakesBothFonts)
     EXPECT_EQ(p.exitCode(), 0) << p.output();
     EXPECT_NE(p.output().find("started fonts 1 1 screen 640x480"), std::string::npos) << p.output();
     EXPECT_TRUE(boxes.lines().empty());
+    // The HUD font is the datafile's small first font, the menu font its
+    // large second one.
+    TextSizes sizes = textSizes(p.output());
+    EXPECT_GT(sizes.hudHeight, 4) << p.output();
+    EXPECT_GT(sizes.menuHeight, sizes.hudHeight * 3 / 2) << p.output();
+    EXPECT_GT(sizes.menuWidth, sizes.hudWidth * 3 / 2) << p.output();
+}
+
+TEST_F(StartupTest, OnlyTheMenuFontFailingShowsOneBoxAndKeepsTheHudFont)
+{
+    const struct {
+        const char* what;
+        const char* change;
+    } cases[] = {
+        {"no second object", "dat -d res.dat MENU_FONT_BMP"},
+        {"second object not a font", "dat -d res.dat MENU_FONT_BMP && printf 'hello' > note.txt && dat -a -t DATA res.dat note.txt"},
+    };
+    int firstHudWidth = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageLog caseBoxes;
+        TempDir dir;
+        linkData(dir, {"Art", "sfx", "Music"});
+        fs::create_directory(dir.file("resources"));
+        fs::copy_file(RUN_DIR + "/resources/res.dat", dir.file("resources/res.dat"));
+        int made = -1;
+        runCommand("cd '" + dir.file("resources") + "' && (" + c.change + ") >/dev/null 2>&1", &made);
+        ASSERT_EQ(made, 0);
+        ChildProcess p({probe()}, dir.path());
+        ASSERT_TRUE(p.waitFor(60));
+        EXPECT_EQ(p.exitCode(), 0) << p.output();
+        EXPECT_NE(p.output().find("started fonts 1 0"), std::string::npos) << p.output();
+        EXPECT_EQ(caseBoxes.lines(), std::vector<std::string>{"Zero Font creation error!"});
+        TextSizes sizes = textSizes(p.output());
+        EXPECT_GT(sizes.hudWidth, 0) << p.output();
+        EXPECT_EQ(sizes.menuWidth, 0) << p.output();
+        if (firstHudWidth) {
+            EXPECT_EQ(sizes.hudWidth, firstHudWidth);
+        }
+        firstHudWidth = sizes.hudWidth;
+    }
 }
 
 TEST_F(StartupTest, MissingDatafileShowsItsBoxAndRunsOnWithoutFonts)
