@@ -23,7 +23,6 @@
 #include "support/Display.h"
 #include "support/Fixtures.h"
 #include "support/SoundCapture.h"
-#include "support/SoundRoute.h"
 
 #include <allegro.h>
 #include <alleggl.h>
@@ -81,9 +80,8 @@ protected:
         static bool soundStarted = false;
         if (!soundStarted) {
             soundStarted = true;
-            // Music plays for real, into the null device.
-            TempDir home;
-            installSoundThroughAlsa(home.makeDir("home"), alsaRouteToNull());
+            // Music plays for real, into a file a test can listen to.
+            SoundCapture::get();
             dumb_register_stdfiles();
         }
         s_resources = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
