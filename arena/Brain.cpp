@@ -2,14 +2,7 @@
 
 #include "frame/SpriteSheet.h"
 
-static float brainSpeed(int32_t difficulty)
-{
-    switch (difficulty) {
-    case DIFFICULTY_NORMAL: return 0.01f;
-    case DIFFICULTY_HARD: return 0.03f;
-    default: return 0.005f;
-    }
-}
+static float brainSpeed(int32_t difficulty) { return byDifficulty(difficulty, 0.005f, 0.01f, 0.03f); }
 
 Brain::Brain()
 {

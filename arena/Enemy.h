@@ -38,6 +38,19 @@ enum Difficulty : int32_t {
     DIFFICULTY_HARD = 2,
 };
 
+// The one rule by which a behaviour picks its constant for a difficulty: a
+// value that is neither normal nor hard (easy, or out of range) reads the
+// easy one.
+template <typename T>
+T byDifficulty(int32_t difficulty, T easy, T normal, T hard)
+{
+    if (difficulty == DIFFICULTY_NORMAL)
+        return normal;
+    if (difficulty == DIFFICULTY_HARD)
+        return hard;
+    return easy;
+}
+
 // The base of every hostile object in the arena, enemy bullets included.
 // A plain Enemy is the MiniCopter: its own draw, update and onDeath are the
 // MiniCopter's behaviour. Enemies live in the EnemyManager's list, are made

@@ -13,8 +13,8 @@ public:
     Entity();
     virtual void draw();
     // Virtual so that a family that deletes a derived object through its
-    // base pointer (a missile through Shot, a shot through Particle, any
-    // enemy through Enemy) runs the right destructor.
+    // base (a missile through Shot, a drone through PlayerShip, a survivor
+    // through Pickup, any enemy through Enemy) runs the right destructor.
     virtual ~Entity();
 
     // Keeps pos inside the arena, x in [-1.22, 1.22] and y in [-0.95, 0.95];

@@ -4,14 +4,7 @@
 
 #include <cstdlib>
 
-static float walkingSpeed(int32_t difficulty)
-{
-    switch (difficulty) {
-    case DIFFICULTY_NORMAL: return 0.04f;
-    case DIFFICULTY_HARD: return 0.07f;
-    default: return 0.02f;
-    }
-}
+static float walkingSpeed(int32_t difficulty) { return byDifficulty(difficulty, 0.02f, 0.04f, 0.07f); }
 
 Grunt::Grunt()
 {

@@ -36,8 +36,8 @@ void Mine::onDeath(SpawnRequestList* queue)
 
     // The ring: the first fragment flies straight at the target, the others
     // follow counter-clockwise. Harder games throw more and faster ones.
-    int step = difficulty == DIFFICULTY_EASY ? 45 : 30;
-    float speed = difficulty == DIFFICULTY_HARD ? 0.08f : 0.05f;
+    int step = byDifficulty(difficulty, 45, 30, 30);
+    float speed = byDifficulty(difficulty, 0.05f, 0.05f, 0.08f);
     float a0 = pos.angleTo(target);
     for (int i = 0; i < 360; i += step)
         queue->add(ENEMY_SHRAPNEL, pos, Vec2::dirFromAngle(a0 + i) * speed);

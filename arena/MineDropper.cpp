@@ -16,14 +16,7 @@ static Vec2 randomGoal()
 }
 
 // Time units between two mines by difficulty.
-static float dropInterval(int32_t difficulty)
-{
-    if (difficulty == DIFFICULTY_EASY)
-        return 40.0f;
-    if (difficulty == DIFFICULTY_NORMAL)
-        return 20.0f;
-    return 15.0f;
-}
+static float dropInterval(int32_t difficulty) { return byDifficulty(difficulty, 40.0f, 20.0f, 15.0f); }
 
 MineDropper::MineDropper()
 {

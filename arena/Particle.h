@@ -60,8 +60,6 @@ public:
     void draw() override;
     virtual void update(float dt);
 
-    // Joins the neighbours to each other, then deletes this particle. The
-    // owner fixes its own head, tail and count.
     // Takes the values shared by particle and projectile records (all but
     // the start delay) into this particle's fields of the same meaning.
     template <class Params>
@@ -84,6 +82,8 @@ public:
         spin = params.spin;
     }
 
+    // Joins the neighbours to each other, then deletes this particle. The
+    // owner fixes its own head, tail and count.
     void unlinkAndDelete();
 
 protected:

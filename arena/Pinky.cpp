@@ -44,11 +44,11 @@ void Pinky::update(float dt, SpawnRequestList* queue)
         float a = pos.angleTo(target);
         queue->add(ENEMY_HOMING_BULLET, pos, Vec2::dirFromAngle(a + 110.0f) * 0.025f);
         queue->add(ENEMY_HOMING_BULLET, pos, Vec2::dirFromAngle(a - 110.0f) * 0.025f);
-        if (difficulty > DIFFICULTY_EASY) {
+        if (byDifficulty(difficulty, false, true, true)) {
             queue->add(ENEMY_HOMING_BULLET, pos, Vec2::dirFromAngle(a + 135.0f) * 0.025f);
             queue->add(ENEMY_HOMING_BULLET, pos, Vec2::dirFromAngle(a - 135.0f) * 0.025f);
         }
-        if (difficulty == DIFFICULTY_HARD) {
+        if (byDifficulty(difficulty, false, false, true)) {
             queue->add(ENEMY_BULLET, pos, Vec2::dirFromAngle(a) * 0.08f);
             queue->add(ENEMY_BULLET, pos, Vec2::dirFromAngle(a + 8.0f) * 0.08f);
             queue->add(ENEMY_BULLET, pos, Vec2::dirFromAngle(a - 8.0f) * 0.08f);

@@ -27,14 +27,7 @@ void wrapTurnedAngle(float& angle)
 }
 
 // Speed of the volley's shots by difficulty, per time unit.
-static float bulletSpeed(int32_t difficulty)
-{
-    if (difficulty == DIFFICULTY_EASY)
-        return 0.03f;
-    if (difficulty == DIFFICULTY_NORMAL)
-        return 0.06f;
-    return 0.08f;
-}
+static float bulletSpeed(int32_t difficulty) { return byDifficulty(difficulty, 0.03f, 0.06f, 0.08f); }
 
 Tank::Tank()
 {

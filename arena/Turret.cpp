@@ -39,27 +39,17 @@ void Turret::update(float dt, SpawnRequestList* queue)
             if (state == 1)
                 sounds->play(SOUND_LASER);
 
-            // Every bullet leaves from the one muzzle point at aim + 1.
-            if (difficulty == DIFFICULTY_EASY) {
-                Vec2 muzzle = pos + Vec2::dirFromAngle(angle + 1.0f) * 0.03f;
-                queue->add(ENEMY_BULLET, muzzle, Vec2::dirFromAngle(angle + 1.0f) * 0.03f);
-                queue->add(ENEMY_BULLET, muzzle, Vec2::dirFromAngle(angle - 1.0f) * 0.03f);
-                state += 2;
-                timer = 2.0f;
-            } else if (difficulty == DIFFICULTY_NORMAL) {
-                Vec2 muzzle = pos + Vec2::dirFromAngle(angle + 1.0f) * 0.05f;
-                queue->add(ENEMY_BULLET, muzzle, Vec2::dirFromAngle(angle + 1.0f) * 0.05f);
-                queue->add(ENEMY_BULLET, muzzle, Vec2::dirFromAngle(angle - 1.0f) * 0.05f);
-                state += 1;
-                timer = 1.5f;
-            } else {
-                Vec2 muzzle = pos + Vec2::dirFromAngle(angle + 1.0f) * 0.05f;
+            // Every bullet leaves from the one muzzle point at aim + 1; hard
+            // volleys add a faster one straight along the aim, first.
+            Vec2 muzzle = pos + Vec2::dirFromAngle(angle + 1.0f) * byDifficulty(difficulty, 0.03f, 0.05f, 0.05f);
+            if (byDifficulty(difficulty, false, false, true))
                 queue->add(ENEMY_BULLET, muzzle, Vec2::dirFromAngle(angle) * 0.09f);
-                queue->add(ENEMY_BULLET, muzzle, Vec2::dirFromAngle(angle + 1.0f) * 0.07f);
-                queue->add(ENEMY_BULLET, muzzle, Vec2::dirFromAngle(angle - 1.0f) * 0.07f);
-                state += 1;
-                timer = 1.5f;
-            }
+            float speed = byDifficulty(difficulty, 0.03f, 0.05f, 0.07f);
+            queue->add(ENEMY_BULLET, muzzle, Vec2::dirFromAngle(angle + 1.0f) * speed);
+            queue->add(ENEMY_BULLET, muzzle, Vec2::dirFromAngle(angle - 1.0f) * speed);
+            // Easy games fire two volleys a cycle, the others four.
+            state += byDifficulty(difficulty, 2, 1, 1);
+            timer = byDifficulty(difficulty, 2.0f, 1.5f, 1.5f);
 
             // A puff of smoke from the gun, spread 20 degrees about the aim.
             for (int i = 0; i < 5; ++i) {

@@ -6,23 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
-static float chaseAcceleration(int32_t difficulty)
-{
-    switch (difficulty) {
-    case DIFFICULTY_NORMAL: return 0.002f;
-    case DIFFICULTY_HARD: return 0.004f;
-    default: return 0.001f;
-    }
-}
+static float chaseAcceleration(int32_t difficulty) { return byDifficulty(difficulty, 0.001f, 0.002f, 0.004f); }
 
-static float speedCap(int32_t difficulty)
-{
-    switch (difficulty) {
-    case DIFFICULTY_NORMAL: return 0.05f;
-    case DIFFICULTY_HARD: return 0.08f;
-    default: return 0.02f;
-    }
-}
+static float speedCap(int32_t difficulty) { return byDifficulty(difficulty, 0.02f, 0.05f, 0.08f); }
 
 Zombie::Zombie()
 {

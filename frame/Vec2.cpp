@@ -49,12 +49,13 @@ float Vec2::distanceTo(const Vec2& p) const
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// Arc tangent of the quotient in degrees; the conversion runs in double,
-// the result of each case is rounded to float once.
+// Arc tangent of the float quotient, in degrees. The arc tangent and both
+// factors of the conversion run in double; each case of angleTo adds its
+// offset in double too and rounds the sum to float once.
 static double atanDegrees(float dy, float dx)
 {
-    float radians = std::atan(dy / dx);
-    return radians * 180.0f * 0.31830988618379069;
+    float quotient = dy / dx;
+    return std::atan(static_cast<double>(quotient)) * 180.0 * 0.31830988618379069;
 }
 
 float Vec2::angleTo(const Vec2& p) const
@@ -84,15 +85,30 @@ Vec2 Vec2::unitDirTo(const Vec2& p) const
         return Vec2().set(p.x > x ? 1.0f : -1.0f, 0.0f);
     Vec2 d = Vec2().set(p.x - x, p.y - y);
     float len = std::sqrt(d.x * d.x + d.y * d.y);
-    return d / len;
+    Vec2 u = d / len;
+    // Points so close that the squared distance underflows give a length of
+    // 0 (or one whose reciprocal overflows), and points that are not finite
+    // give no length at all: no direction, as for the same point.
+    if (!std::isfinite(u.x) || !std::isfinite(u.y))
+        return Vec2();
+    return u;
 }
 
 Vec2 Vec2::dirFromAngle(float angle)
 {
-    while (angle > 360.0f)
-        angle -= 360.0f;
-    while (angle < 0.0f)
-        angle += 360.0f;
+    // An angle that is not finite points nowhere.
+    if (!std::isfinite(angle))
+        return Vec2();
+    // Into [0, 360], where exactly 360 stays 360 and a positive whole turn
+    // folds to 360, not 0. This is what subtracting or adding 360 one turn at
+    // a time gives (each step is exact below 2^27), in one step for any angle.
+    if (angle > 360.0f) {
+        float rest = std::fmod(angle, 360.0f);
+        angle = rest == 0.0f ? 360.0f : rest;
+    } else if (angle < 0.0f) {
+        float rest = std::fmod(angle, 360.0f);
+        angle = rest == 0.0f ? 0.0f : rest + 360.0f;
+    }
     double r = angle * 0.017453292519943295;
     return Vec2().set(static_cast<float>(std::cos(r)), static_cast<float>(std::sin(r)));
 }

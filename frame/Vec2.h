@@ -25,8 +25,11 @@ public:
     float distanceTo(const Vec2& p) const;
     // Direction from this point to p in degrees, in [0, 360); exact on the axes.
     float angleTo(const Vec2& p) const;
-    // Unit vector toward p; (0, 0) for the same point, exact on the axes.
+    // Unit vector toward p, exact on the axes; (0, 0) for the same point, and
+    // likewise when no direction can be computed (p too close to tell, or
+    // not finite).
     Vec2 unitDirTo(const Vec2& p) const;
-    // (cos, sin) of an angle in degrees.
+    // (cos, sin) of an angle in degrees, folded into [0, 360] first; (0, 0)
+    // for an angle that is not finite.
     static Vec2 dirFromAngle(float angle);
 };

@@ -46,9 +46,11 @@ void Game::fadeIn()
     }
 }
 
+float Game::musicVolume() const { return frontEnd->musicVolume * 0.01f; }
+
 void Game::startMusicForLevel(int level)
 {
-    selectMusicForLevel(level, frontEnd->musicVolume * 0.01f);
+    selectMusicForLevel(level, musicVolume());
     frontEnd->musicPlayer = g_musicPlayer;
 }
 
@@ -60,6 +62,10 @@ void Game::start(int level)
     enemies->difficulty = frontEnd->difficulty;
     spawner->spawnCurrentLevel();
     startMusicForLevel(spawner->level);
+    // The main menu has faded the music down, and a tune of the same band
+    // plays on rather than starting again: every game plays its music at
+    // the volume chosen now.
+    al_duh_set_volume(g_musicPlayer, musicVolume());
 }
 
 void Game::levelTransition()

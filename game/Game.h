@@ -36,7 +36,7 @@ struct Game {
     PlayerShip* ship() const;
 
     // A new game from the level the main menu chose: a new player ship, the
-    // chosen difficulty, the level and its music.
+    // chosen difficulty, the level, and its music at the chosen volume.
     void start(int level);
     // Frames until ESC is held at a frame's end or the ship reaches its final state.
     void playLevels();
@@ -56,5 +56,9 @@ struct Game {
     void fadeIn();
     // Shows the game-over picture and waits for SPACE, ENTER, ESC or the left button.
     void gameOverScreen();
+    // Starts the level's band at the chosen music volume when the band
+    // changes; within a band the music plays on as it is.
     void startMusicForLevel(int level);
+    // The music volume chosen in the audio screen, 1.0 at 100.
+    float musicVolume() const;
 };

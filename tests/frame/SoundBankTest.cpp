@@ -2,87 +2,20 @@
 
 #include "support/Display.h"
 #include "support/Fixtures.h"
-#include "support/SoundRoute.h"
+#include "support/SoundCapture.h"
 
 #include <allegro.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
-
-// Allegro's sound output goes through ALSA's default device, which these
-// tests route into a WAV file (44 100 Hz, 16-bit stereo) so that what was
-// played can be measured. The route is read from $HOME/.asoundrc when the
-// sound is installed.
-class SoundCapture {
-public:
-    static SoundCapture& get()
-    {
-        static SoundCapture capture;
-        return capture;
-    }
-
-    bool active() const { return active_; }
-
-    // Left channel of what was mixed from `action` on, `ms` of output or more.
-    // The wait follows the output written rather than the clock, so a busy
-    // machine cannot cut a sound short.
-    std::vector<int16_t> record(const std::function<void()>& action, int ms = 150)
-    {
-        size_t start = fileSize();
-        action();
-        size_t wanted = static_cast<size_t>(ms) * 441 / 10 * 4;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (fileSize() < start + wanted && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(wavPath_, std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(start));
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<int16_t> left;
-        for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-            uint16_t lo = static_cast<uint8_t>(bytes[i]);
-            uint16_t hi = static_cast<uint8_t>(bytes[i + 1]);
-            left.push_back(static_cast<int16_t>(lo | (hi << 8)));
-        }
-        return left;
-    }
-
-private:
-    SoundCapture()
-    {
-        wavPath_ = dir_.file("played.wav");
-        // Start again if another test of this program installed the sound
-        // without the route. Small fragments keep the null device near real
-        // time.
-        bool installed = installSoundThroughAlsa(dir_.makeDir("home"), alsaRouteToWav(wavPath_), 441);
-        set_volume(255, -1);
-        active_ = installed;
-    }
-
-    size_t fileSize() const
-    {
-        std::ifstream in(wavPath_, std::ios::binary | std::ios::ate);
-        std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-        // Stay on a frame boundary after the 44-byte header.
-        if (size < 44)
-            return 44;
-        return 44 + (static_cast<size_t>(size) - 44) / 4 * 4;
-    }
-
-    TempDir dir_;
-    std::string wavPath_;
-    bool active_ = false;
-};
 
 struct Sound {
     int length = 0;  // frames from the first to the last non-zero one

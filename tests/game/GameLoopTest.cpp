@@ -22,7 +22,7 @@
 #include "script/FrameScript.h"
 #include "support/Display.h"
 #include "support/Fixtures.h"
-#include "support/SoundRoute.h"
+#include "support/SoundCapture.h"
 
 #include <allegro.h>
 #include <alleggl.h>
@@ -80,9 +80,8 @@ protected:
         static bool soundStarted = false;
         if (!soundStarted) {
             soundStarted = true;
-            // Music plays for real, into the null device.
-            TempDir home;
-            installSoundThroughAlsa(home.makeDir("home"), alsaRouteToNull());
+            // Music plays for real, into a file a test can listen to.
+            SoundCapture::get();
             dumb_register_stdfiles();
         }
         s_resources = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
@@ -209,6 +208,109 @@ TEST_F(GameLoopTest, StartGivesANewShipTheChosenDifficultyTheLevelAndItsMusic)
     ASSERT_NE(g_musicPlayer, nullptr);
     EXPECT_EQ(frontEnd.musicPlayer, g_musicPlayer);
     EXPECT_FLOAT_EQ(al_duh_get_volume(g_musicPlayer), 30 * 0.01f);
+}
+
+// ---- The music of one game after another, as it is heard ----
+
+class GameMusicTest : public GameLoopTest {
+protected:
+    // The real main menu with the keys of frames[n - 1] held in its frame n
+    // (none after the list); returns the start level it chose. ENTER is let
+    // go as its confirm sound plays, as a player's finger would be, so the
+    // next screen does not wait for it.
+    int32_t throughTheMenus(const std::vector<std::vector<int>>& frames)
+    {
+        frame_script::onPlay([this](const SAMPLE* s) {
+            if (s == soundBank.pickup)
+                key[KEY_ENTER] = 0;
+        });
+        const int before = frame_script::flips();
+        frame_script::onFlip([frames, before](int flip) {
+            const int n = flip - before;
+            for (int k : {KEY_ENTER, KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT})
+                key[k] = 0;
+            if (n <= static_cast<int>(frames.size()))
+                for (int k : frames[n - 1])
+                    key[k] = 1;
+            if (n > static_cast<int>(frames.size()) + 100)
+                throw std::runtime_error("the menus ran on");
+        });
+        int32_t level = frontEnd.mainMenu();
+        frame_script::onPlay(nullptr);
+        frame_script::onFlip(nullptr);
+        return level;
+    }
+
+    // Starts a game at the level and plays it until 1.6 seconds of sound have
+    // come out, then leaves it with ESC through the game-over screen. Returns
+    // the loudness of the second from 0.6 seconds in, when the sound that the
+    // mixer and the stream held from before the game has passed.
+    double playAndListen(int32_t level)
+    {
+        SoundCapture& capture = SoundCapture::get();
+        game.start(level);
+        const size_t started = capture.position();
+        const size_t soundsBefore = frame_script::played().size();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        frame_script::onFlip([&](int) {
+            if (capture.secondsSince(started) >= 1.6)
+                key[KEY_ESC] = 1;
+            if (std::chrono::steady_clock::now() > deadline)
+                throw std::runtime_error("the sound output stalled");
+        });
+        game.playLevels();
+        game.gameOverScreen();
+        frame_script::onFlip(nullptr);
+        key[KEY_ESC] = 0;
+        // Nothing but the music: no effect plays in the first frames of level 1.
+        EXPECT_EQ(frame_script::played().size(), soundsBefore);
+        return rms(capture.left(SoundCapture::after(started, 0.6), SoundCapture::after(started, 1.6)));
+    }
+};
+
+TEST_F(GameMusicTest, EveryGameIsHeardAtTheMusicVolumeChosenBeforeIt)
+{
+    ASSERT_TRUE(SoundCapture::get().active()) << "the sound output could not be routed to a file";
+    using Keys = std::vector<std::vector<int>>;
+    // "start game", start level 1, easy.
+    const Keys startAtLevelOne = {{KEY_ENTER}, {KEY_ENTER}, {KEY_ENTER}};
+    // "audio"; "Music" down from 50 to 15; "Back"; then a game as above.
+    Keys throughAudio = {{KEY_DOWN}, {}, {KEY_ENTER}, {KEY_DOWN}, {}};
+    throughAudio.insert(throughAudio.end(), 35, {KEY_LEFT});
+    throughAudio.insert(throughAudio.end(), {{KEY_DOWN}, {}, {KEY_ENTER}, {KEY_UP}, {}});
+    throughAudio.insert(throughAudio.end(), startAtLevelOne.begin(), startAtLevelOne.end());
+
+    ASSERT_EQ(throughTheMenus(startAtLevelOne), 1);
+    const double first = playAndListen(1);
+    // The menu fades the music down; the next game at level 1 keeps the
+    // band's tune and must bring it back up.
+    ASSERT_EQ(throughTheMenus(startAtLevelOne), 1);
+    const double second = playAndListen(1);
+    ASSERT_EQ(throughTheMenus(throughAudio), 1);
+    ASSERT_EQ(frontEnd.musicVolume, 15);
+    const double third = playAndListen(1);
+
+    // The tune at volume 50 is plainly heard; the faded player's rounds to silence.
+    EXPECT_GT(first, 300.0);
+    EXPECT_GT(second, 0.6 * first);
+    EXPECT_LT(second, 1.6 * first);
+    // Volume 15 against 50: about 0.3 of the loudness, well short of the same.
+    EXPECT_GT(third, 0.15 * second);
+    EXPECT_LT(third, 0.5 * second);
+}
+
+TEST_F(GameLoopTest, StartInTheBandAlreadyPlayingKeepsTheTuneAtTheChosenVolume)
+{
+    game.start(4);
+    AL_DUH_PLAYER* player = g_musicPlayer;
+    ASSERT_NE(player, nullptr);
+    // As the main menu leaves it: nearly silent.
+    al_duh_set_volume(player, 0.01f);
+    frontEnd.musicVolume = 80;
+    game.start(1);
+    EXPECT_EQ(g_musicPlayer, player) << "the same band's tune plays on";
+    EXPECT_EQ(frontEnd.musicPlayer, player);
+    EXPECT_FLOAT_EQ(al_duh_get_volume(player), 80 * 0.01f);
 }
 
 TEST_F(GameLoopTest, AShotHitsInTheFrameItIsFiredAndItsEnemyDiesInTheNext)

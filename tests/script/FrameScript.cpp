@@ -14,6 +14,7 @@ namespace {
 int s_flips = 0;
 std::vector<const SAMPLE*> s_played;
 std::function<void(int)> s_hook;
+std::function<void(const SAMPLE*)> s_playHook;
 int s_dx = 0;
 int s_dy = 0;
 
@@ -43,7 +44,10 @@ extern "C" int play_sample(const SAMPLE* spl, int vol, int pan, int freq, int lo
     using Play = int (*)(const SAMPLE*, int, int, int, int);
     static Play real = reinterpret_cast<Play>(dlsym(RTLD_NEXT, "play_sample"));
     s_played.push_back(spl);
-    return real(spl, vol, pan, freq, loop);
+    int voice = real(spl, vol, pan, freq, loop);
+    if (s_playHook)
+        s_playHook(spl);
+    return voice;
 }
 
 namespace frame_script {
@@ -51,6 +55,7 @@ namespace frame_script {
 int flips() { return s_flips; }
 const std::vector<const SAMPLE*>& played() { return s_played; }
 void onFlip(std::function<void(int n)> hook) { s_hook = std::move(hook); }
+void onPlay(std::function<void(const SAMPLE* sample)> hook) { s_playHook = std::move(hook); }
 void setMickeys(int dx, int dy)
 {
     s_dx = dx;
@@ -62,6 +67,7 @@ void reset()
     s_flips = 0;
     s_played.clear();
     s_hook = nullptr;
+    s_playHook = nullptr;
     s_dx = 0;
     s_dy = 0;
     for (int k = 0; k < KEY_MAX; ++k)

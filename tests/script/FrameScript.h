@@ -20,9 +20,13 @@ int flips();
 const std::vector<const SAMPLE*>& played();
 // Called after flip n (counted from 1).
 void onFlip(std::function<void(int n)> hook);
+// Called on the game thread as each sample starts to play. A screen that
+// waits, without a flip, for the key that led to it to be let go can have
+// that key let go here, on the sound the key made.
+void onPlay(std::function<void(const SAMPLE* sample)> hook);
 // Mouse motion handed to the next readMouseMickeys (then zero again).
 void setMickeys(int dx, int dy);
-// Clears the counters, the hook, the pending motion, every key and the
+// Clears the counters, the hooks, the pending motion, every key and the
 // mouse buttons, and routes readMouseMickeys through the script.
 void reset();
 
