@@ -37,7 +37,7 @@ std::string sharedDisplay()
 // [least, most): a flat colour has none, the arena's floor little, the
 // title and the menus much.
 bool waitForSpread(const std::string& display, const std::string& window, double least, double most,
-                   double seconds)
+                   double seconds, double* lastSpread)
 {
     TempDir shots;
     std::string png = shots.file("shot.png");
@@ -45,6 +45,7 @@ bool waitForSpread(const std::string& display, const std::string& window, double
     do {
         if (screenshot(display, window, png)) {
             double spread = pictureSpread(png);
+            *lastSpread = spread;
             if (spread >= least && spread < most)
                 return true;
         }
@@ -111,18 +112,13 @@ public:
         case Moment::Title:
             return reach(Moment::WindowShown) && waitForPicture(display_, window_, 60);
         case Moment::MainMenu:
-            if (!reach(Moment::Title))
-                return false;
-            tapKey(display_, window_, "space");
-            return waitForSpread(display_, window_, 0.3, 1.0, 60);
+            // SPACE leaves the title splash for the main menu.
+            return reach(Moment::Title) && tapUntilSpread("space", 0.3, 1.0, 3, 5.0);
         case Moment::Play:
-            if (!reach(Moment::MainMenu))
-                return false;
-            // "start game", start level 1, difficulty easy; then the arena's
-            // floor shows.
-            for (int confirm = 0; confirm < 3; ++confirm)
-                tapKey(display_, window_, "Return");
-            return waitForSpread(display_, window_, 0.02, 0.1, 60);
+            // RETURN confirms "start game", start level 1 and difficulty easy
+            // in turn, and does nothing in play: tap until the arena's floor
+            // shows.
+            return reach(Moment::MainMenu) && tapUntilSpread("Return", 0.02, 0.1, 20, 1.0);
         }
         return false;
     }
@@ -139,11 +135,23 @@ public:
             text << "exit code " << process_.exitCode();
         else
             text << "signal " << process_.signal();
-        text << "\n" << process_.output();
+        text << "; last picture spread " << lastSpread_ << "\n" << process_.output();
         return text.str();
     }
 
 private:
+    // A key held while a loaded machine skips frames can go unseen: tap
+    // again until the picture shows what the tap leads to.
+    bool tapUntilSpread(const std::string& keyName, double least, double most, int taps, double secondsEach)
+    {
+        for (int tap = 0; tap < taps; ++tap) {
+            tapKey(display_, window_, keyName);
+            if (waitForSpread(display_, window_, least, most, secondsEach, &lastSpread_))
+                return true;
+        }
+        return false;
+    }
+
     static std::map<std::string, std::string> withDisplay(std::map<std::string, std::string> env,
                                                           const std::string& display)
     {
@@ -155,6 +163,7 @@ private:
     std::string build_;
     ChildProcess process_;
     std::string window_;
+    double lastSpread_ = -1.0;
 };
 
 class LeavingTest : public testing::Test {

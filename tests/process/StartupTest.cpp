@@ -143,7 +143,7 @@ TEST_F(StartupTest, SixteenBitBuildOpensOnASixteenBitServerWithoutPinkHoles)
     tapKey(sixteen, window, "Escape");
     ASSERT_TRUE(game.waitFor(30));
     EXPECT_TRUE(game.exited()) << "signal " << game.signal();
-    EXPECT_EQ(game.exitCode(), 0);
+    EXPECT_EQ(game.exitCode(), 0) << game.output();
     EXPECT_TRUE(boxes.lines().empty());
 }
 

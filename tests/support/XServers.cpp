@@ -31,13 +31,6 @@ void PrivateXvfb::kill()
     if (server_.running())
         ::kill(server_.pid(), SIGKILL);
     server_.waitFor(10);
-    // A killed server leaves its lock and socket behind.
-    if (!display_.empty()) {
-        std::string number = display_.substr(1);
-        std::error_code ignored;
-        fs::remove("/tmp/.X" + number + "-lock", ignored);
-        fs::remove("/tmp/.X11-unix/X" + number, ignored);
-    }
 }
 
 PrivateXvfb::~PrivateXvfb()
