@@ -6,7 +6,6 @@
 #include <alleggl.h>
 #include <aldumb.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 DATAFILE* g_resources = nullptr;
@@ -47,7 +46,12 @@ int initGame()
 {
     const DisplayMode& mode = buildDisplayMode();
 
-    install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
+    if (startAllegro() != 0) {
+        // Allegro starts only with a display; without one, installing the
+        // timer would crash.
+        reportNoDisplay();
+        std::exit(EXIT_NO_DISPLAY);
+    }
     checkLeaksBeforeLibrariesUnload();
     atexit(exitDumb);
     dumb_register_stdfiles();
@@ -74,7 +78,6 @@ int initGame()
     // shown from now on could not be answered.
     if (mode.fullscreen)
         setMessagesToTerminal(true);
-    endOnInterruptWhenWindowed(mode.fullscreen);
 
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) < 0)
         showMessage("Error initialising Sounds");

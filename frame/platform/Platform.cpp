@@ -4,7 +4,6 @@
 #include <alleggl.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +44,7 @@ void flipFrame()
         std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(1000000 / 60));
     static Clock::time_point nextFrame = Clock::now();
 
+    leaveIfAsked();
     allegro_gl_flip();
 
     Clock::time_point now = Clock::now();
@@ -58,7 +58,11 @@ void flipFrame()
     }
 }
 
-void pauseWhileWaiting() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+void pauseWhileWaiting()
+{
+    leaveIfAsked();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 static void allegroMickeys(int* dx, int* dy) { get_mouse_mickeys(dx, dy); }
 
@@ -74,12 +78,4 @@ void checkLeaksBeforeLibrariesUnload()
     // Exit handlers run in reverse order, so this one runs before Allegro's.
     std::atexit([] { __lsan_do_leak_check(); });
 #endif
-}
-
-void endOnInterruptWhenWindowed(bool fullscreen)
-{
-    if (fullscreen)
-        return;
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
 }

@@ -36,13 +36,23 @@ void setMickeySource(MickeySource source);
 // memory they hold can still be told apart; otherwise it does nothing.
 void checkLeaksBeforeLibrariesUnload();
 
-// Allegro answers SIGINT and SIGTERM by shutting itself down inside the
-// signal handler; when the signal lands while Mesa holds its lock (mid-draw)
-// that shutdown waits for ever and the program hangs. A window needs no
-// shutdown to leave the screen as it was, so windowed builds let these
-// signals end the program at once. Full-screen builds keep Allegro's handler,
-// which restores the display mode.
-void endOnInterruptWhenWindowed(bool fullscreen);
+// Installs Allegro's system driver (install_allegro with SYSTEM_AUTODETECT,
+// errno and atexit) and returns its result. Once it is in, SIGINT, SIGTERM
+// and SIGHUP are only recorded, and the window's close button and a lost X
+// server are watched; windowed builds die of a crash signal at once, where
+// Allegro's own handler could hang. A recorded signal that the game does not
+// act on within a few seconds (a modal box, a long load) ends the program
+// without its shutdown.
+int startAllegro();
+// Says on the terminal why no display could be opened.
+void reportNoDisplay();
+// Leaves through the normal exit, on the game thread, if a signal or the
+// close button asked the program to end: exit code 0 for the close button;
+// for a signal, the process ends by that signal once the exit handlers have
+// shut Allegro down (restoring a full-screen mode). flipFrame and
+// pauseWhileWaiting call it, and every loop of the game passes through one
+// of them.
+void leaveIfAsked();
 
 // The display mode of this build, fixed when the program is built.
 struct DisplayMode {
@@ -55,3 +65,5 @@ const DisplayMode& buildDisplayMode();
 
 // Exit code when no display could be opened.
 const int EXIT_NO_DISPLAY = 2;
+// Exit code when the X server went away while the game ran.
+const int EXIT_DISPLAY_LOST = 3;

@@ -2,6 +2,7 @@
 // as a player starts them.
 #include "support/Fixtures.h"
 #include "support/Process.h"
+#include "support/XServers.h"
 
 #include <chrono>
 #include <cstdio>
@@ -180,22 +181,9 @@ TEST_F(StartupTest, SixteenBitBuildOpensOnASixteenBitServerWithoutPinkHoles)
 {
     // A server of its own at 16 bits per pixel, where the build gets the
     // colour depth it asks for.
-    ChildProcess server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x16", "-nolisten", "tcp"}, "/");
-    std::string number;
-    for (int tries = 0; tries < 100 && number.empty(); ++tries) {
-        // The server writes its display number on a line of its own, among
-        // its warnings.
-        std::istringstream lines(server.output());
-        std::string line;
-        while (std::getline(lines, line) && number.empty()) {
-            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
-                number = line;
-        }
-        if (number.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_FALSE(number.empty()) << server.output();
-    std::string sixteen = ":" + number;
+    PrivateXvfb server("1280x1024x16");
+    ASSERT_FALSE(server.display().empty()) << server.output();
+    const std::string& sixteen = server.display();
 
     ChildProcess game({program("draxelon-1024x768-window16")}, RUN_DIR, {{"DISPLAY", sixteen}});
     std::string window = findWindow(sixteen, "draxelon-1024x768-window16", 60);
@@ -212,55 +200,9 @@ TEST_F(StartupTest, SixteenBitBuildOpensOnASixteenBitServerWithoutPinkHoles)
     tapKey(sixteen, window, "Escape");
     ASSERT_TRUE(game.waitFor(30));
     EXPECT_TRUE(game.exited()) << "signal " << game.signal();
-    EXPECT_EQ(game.exitCode(), 0);
+    EXPECT_EQ(game.exitCode(), 0) << game.output();
     EXPECT_TRUE(boxes.lines().empty());
-    server.terminate();
 }
-
-// An Xorg server with the dummy video driver can switch modes; it takes a
-// display number of its own for the length of one test.
-class XorgDummy {
-public:
-    XorgDummy()
-    {
-        if (access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) != 0)
-            return;
-        for (int number = 90; number < 100 && display_.empty(); ++number) {
-            std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            if (fs::exists(lock))
-                continue;
-            std::string name = ":" + std::to_string(number);
-            server_ = std::make_unique<ChildProcess>(
-                std::vector<std::string>{"/usr/bin/Xorg", name, "-config", std::string(DRAXELON_SOURCE_DIR) +
-                                         "/tests/support/xorg-dummy.conf", "-noreset", "-nolisten", "tcp",
-                                         "-logfile", logDir_.file("xorg.log"), "-novtswitch", "-sharevts"},
-                "/");
-            for (int tries = 0; tries < 100 && server_->running(); ++tries) {
-                if (runCommand("xdpyinfo -display " + name + " >/dev/null 2>&1 && echo up").find("up") !=
-                    std::string::npos) {
-                    display_ = name;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            if (display_.empty())
-                server_.reset();
-        }
-    }
-    ~XorgDummy()
-    {
-        if (server_) {
-            server_->terminate();
-            server_->waitFor(10);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    TempDir logDir_;
-    std::unique_ptr<ChildProcess> server_;
-    std::string display_;
-};
 
 TEST_F(StartupTest, FullScreenBuildOpensUnderAnXServerThatSwitchesModes)
 {

@@ -1,0 +1,320 @@
+// The ways an unkind desktop ends the game: no display at all, signals at
+// every moment from launch to play, the window's close button, a crash
+// signal, and the X server going away.
+#include "frame/platform/Platform.h"
+#include "support/Desktop.h"
+#include "support/Fixtures.h"
+#include "support/Process.h"
+#include "support/XServers.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string RUN_DIR = DRAXELON_RUN_DIR;
+const std::string WINDOWED = "draxelon-1024x768-window";
+const std::string FULL_SCREEN = "draxelon-640x480";
+// Allegro's line when it shuts itself down inside a signal handler, where it
+// can wait for ever.
+const std::string ALLEGRO_SIGNAL_SHUTDOWN = "Shutting down Allegro due to signal";
+
+std::string sharedDisplay()
+{
+    const char* d = std::getenv("DISPLAY");
+    return d ? d : "";
+}
+
+// Waits until the window shows a picture whose pixel spread lies in
+// [least, most): a flat colour has none, the arena's floor little, the
+// title and the menus much.
+bool waitForSpread(const std::string& display, const std::string& window, double least, double most,
+                   double seconds, double* lastSpread)
+{
+    TempDir shots;
+    std::string png = shots.file("shot.png");
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        if (screenshot(display, window, png)) {
+            double spread = pictureSpread(png);
+            *lastSpread = spread;
+            if (spread >= least && spread < most)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+// Waits until a window of this title exists, shown or not: Allegro makes a
+// hidden one while it starts, before the display opens.
+bool waitForAnyWindow(const std::string& display, const std::string& title, double seconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        if (!xdotool(display, "search --name '^" + title + "$'").empty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+enum class Moment { Started, AllegroStarting, WindowShown, Title, MainMenu, Play };
+
+const char* momentName(Moment m)
+{
+    switch (m) {
+    case Moment::Started:
+        return "just started";
+    case Moment::AllegroStarting:
+        return "Allegro starting";
+    case Moment::WindowShown:
+        return "window shown";
+    case Moment::Title:
+        return "title splash";
+    case Moment::MainMenu:
+        return "main menu";
+    case Moment::Play:
+        return "in play";
+    }
+    return "?";
+}
+
+// One build of the game started as a process, driven as a player would to
+// the moment a test needs.
+class GameRun {
+public:
+    GameRun(const std::string& build, const std::string& display,
+            const std::map<std::string, std::string>& env = {}, const std::string& cwd = RUN_DIR)
+        : display_(display), build_(build), process_({RUN_DIR + "/" + build}, cwd, withDisplay(env, display))
+    {
+    }
+
+    // True once the moment is reached, within generous deadlines.
+    bool reach(Moment moment)
+    {
+        switch (moment) {
+        case Moment::Started:
+            return true;
+        case Moment::AllegroStarting:
+            return waitForAnyWindow(display_, build_, 60);
+        case Moment::WindowShown:
+            window_ = findWindow(display_, build_, 60);
+            return !window_.empty();
+        case Moment::Title:
+            return reach(Moment::WindowShown) && waitForPicture(display_, window_, 60);
+        case Moment::MainMenu:
+            // SPACE leaves the title splash for the main menu.
+            return reach(Moment::Title) && tapUntilSpread("space", 0.3, 1.0, 3, 5.0);
+        case Moment::Play:
+            // RETURN confirms "start game", start level 1 and difficulty easy
+            // in turn, and does nothing in play: tap until the arena's floor
+            // shows.
+            return reach(Moment::MainMenu) && tapUntilSpread("Return", 0.02, 0.1, 20, 1.0);
+        }
+        return false;
+    }
+
+    ChildProcess& process() { return process_; }
+    const std::string& window() const { return window_; }
+    // What ended the process, for failure messages.
+    std::string ending()
+    {
+        std::ostringstream text;
+        if (process_.running())
+            text << "still running";
+        else if (process_.exited())
+            text << "exit code " << process_.exitCode();
+        else
+            text << "signal " << process_.signal();
+        text << "; last picture spread " << lastSpread_ << "\n" << process_.output();
+        return text.str();
+    }
+
+private:
+    // A key held while a loaded machine skips frames can go unseen: tap
+    // again until the picture shows what the tap leads to.
+    bool tapUntilSpread(const std::string& keyName, double least, double most, int taps, double secondsEach)
+    {
+        for (int tap = 0; tap < taps; ++tap) {
+            tapKey(display_, window_, keyName);
+            if (waitForSpread(display_, window_, least, most, secondsEach, &lastSpread_))
+                return true;
+        }
+        return false;
+    }
+
+    static std::map<std::string, std::string> withDisplay(std::map<std::string, std::string> env,
+                                                          const std::string& display)
+    {
+        env["DISPLAY"] = display;
+        return env;
+    }
+
+    std::string display_;
+    std::string build_;
+    ChildProcess process_;
+    std::string window_;
+    double lastSpread_ = -1.0;
+};
+
+class LeavingTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(sharedDisplay().empty()) << "the tests run under a virtual X server (tests/run-tests.sh)";
+        ASSERT_TRUE(fs::exists(RUN_DIR + "/resources/res.dat")) << "the game data is generated into " << RUN_DIR;
+    }
+    MessageLog boxes;
+};
+
+TEST_F(LeavingTest, WithoutADisplayTheGameSaysWhyAndEndsWithTheNoDisplayCode)
+{
+    struct Case {
+        std::string display;
+        std::string line;
+    } const cases[] = {{"", "Error opening the X display: DISPLAY is not set"},
+                       {":4711", "Error opening the X display :4711"}};
+    for (const Case& c : cases) {
+        GameRun run(WINDOWED, c.display);
+        ASSERT_TRUE(run.process().waitFor(30)) << "DISPLAY=" << c.display;
+        EXPECT_TRUE(run.process().exited()) << run.ending();
+        EXPECT_EQ(run.process().exitCode(), EXIT_NO_DISPLAY) << run.ending();
+        EXPECT_NE(run.process().output().find(c.line + "\n"), std::string::npos) << run.ending();
+    }
+    EXPECT_TRUE(boxes.lines().empty());
+}
+
+TEST_F(LeavingTest, EndingSignalsAtEveryMomentEndTheGameByThatSignal)
+{
+    struct Case {
+        Moment moment;
+        int signal;
+    } const cases[] = {{Moment::Started, SIGTERM},     {Moment::AllegroStarting, SIGTERM},
+                       {Moment::AllegroStarting, SIGINT}, {Moment::WindowShown, SIGTERM},
+                       {Moment::Title, SIGTERM},       {Moment::MainMenu, SIGHUP},
+                       {Moment::Play, SIGTERM},        {Moment::Play, SIGINT},
+                       {Moment::Play, SIGHUP}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(momentName(c.moment)) + ", signal " + std::to_string(c.signal));
+        GameRun run(WINDOWED, sharedDisplay());
+        ASSERT_TRUE(run.reach(c.moment)) << run.ending();
+        kill(run.process().pid(), c.signal);
+        ASSERT_TRUE(run.process().waitFor(20)) << run.ending();
+        EXPECT_EQ(run.process().signal(), c.signal) << run.ending();
+        EXPECT_EQ(run.process().output().find(ALLEGRO_SIGNAL_SHUTDOWN), std::string::npos) << run.ending();
+    }
+    EXPECT_TRUE(boxes.lines().empty());
+}
+
+TEST_F(LeavingTest, ASignalWhileAModalBoxWaitsStillEndsTheGame)
+{
+    // Without the datafile the game shows a box; this xmessage never
+    // answers, as a player who walked away.
+    TempDir dir;
+    for (const char* folder : {"Art", "sfx", "Music"})
+        fs::create_directory_symlink(RUN_DIR + "/" + folder, dir.file(folder));
+    std::string stubs = dir.makeDir("stubs");
+    std::string boxPid = dir.file("box.pid");
+    {
+        std::ofstream stub(stubs + "/xmessage");
+        stub << "#!/bin/sh\necho $$ > '" << boxPid << ".new'\nmv '" << boxPid << ".new' '" << boxPid
+             << "'\nexec sleep 600\n";
+    }
+    fs::permissions(stubs + "/xmessage", fs::perms::owner_all);
+
+    GameRun run(WINDOWED, sharedDisplay(), {{"PATH", stubs + ":" + std::getenv("PATH")}}, dir.path());
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(boxPid) && run.process().running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(boxPid)) << "no box was shown\n" << run.ending();
+
+    kill(run.process().pid(), SIGTERM);
+    bool ended = run.process().waitFor(20);
+    int box = 0;
+    std::ifstream(boxPid) >> box;
+    if (box > 0)
+        kill(box, SIGKILL);
+    ASSERT_TRUE(ended) << run.ending();
+    EXPECT_EQ(run.process().signal(), SIGTERM) << run.ending();
+}
+
+TEST_F(LeavingTest, TheCloseButtonEndsTheGameWithCodeZeroFromEveryScreen)
+{
+    for (Moment moment : {Moment::Title, Moment::MainMenu, Moment::Play}) {
+        SCOPED_TRACE(momentName(moment));
+        GameRun run(WINDOWED, sharedDisplay());
+        ASSERT_TRUE(run.reach(moment)) << run.ending();
+        ASSERT_TRUE(sendCloseRequest(sharedDisplay(), run.window()));
+        ASSERT_TRUE(run.process().waitFor(10)) << "the close request was ignored";
+        EXPECT_TRUE(run.process().exited()) << run.ending();
+        EXPECT_EQ(run.process().exitCode(), 0) << run.ending();
+    }
+    EXPECT_TRUE(boxes.lines().empty());
+}
+
+TEST_F(LeavingTest, ACrashSignalEndsAWindowedGameAtOnceWithoutAllegrosShutdown)
+{
+    for (int crash : {SIGSEGV, SIGABRT}) {
+        SCOPED_TRACE("signal " + std::to_string(crash));
+        GameRun run(WINDOWED, sharedDisplay());
+        ASSERT_TRUE(run.reach(Moment::Play)) << run.ending();
+        kill(run.process().pid(), crash);
+        ASSERT_TRUE(run.process().waitFor(20)) << run.ending();
+        // The sanitizer build reports a SEGV and exits; the normal build dies
+        // of the signal.
+        EXPECT_FALSE(run.process().exited() && run.process().exitCode() == 0) << run.ending();
+        EXPECT_EQ(run.process().output().find(ALLEGRO_SIGNAL_SHUTDOWN), std::string::npos) << run.ending();
+    }
+}
+
+TEST_F(LeavingTest, ALostXServerEndsTheGameWithALineSayingSo)
+{
+    // Before the fix the end hung in most tries during play: try it a few
+    // times there.
+    for (Moment moment : {Moment::Title, Moment::Play, Moment::Play, Moment::Play}) {
+        SCOPED_TRACE(momentName(moment));
+        PrivateXvfb server("1280x1024x24");
+        ASSERT_FALSE(server.display().empty()) << server.output();
+        GameRun run(WINDOWED, server.display());
+        ASSERT_TRUE(run.reach(moment)) << run.ending();
+        server.kill();
+        ASSERT_TRUE(run.process().waitFor(10)) << "the game did not end when its display went away";
+        EXPECT_TRUE(run.process().exited()) << run.ending();
+        EXPECT_EQ(run.process().exitCode(), EXIT_DISPLAY_LOST) << run.ending();
+        EXPECT_NE(run.process().output().find("The X display was lost: the game ends.\n"), std::string::npos)
+            << run.ending();
+    }
+}
+
+TEST_F(LeavingTest, AFullScreenGameEndsCleanlyOnAnInterruptDuringPlayEveryTime)
+{
+    XorgDummy xorg;
+    if (xorg.display().empty())
+        GTEST_SKIP() << "no Xorg dummy server here (packages xserver-xorg-core, xserver-xorg-video-dummy)";
+    const int desktopWidth = videoModeWidth(xorg.display());
+    ASSERT_EQ(desktopWidth, 1280);
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        GameRun run(FULL_SCREEN, xorg.display());
+        ASSERT_TRUE(run.reach(Moment::Play)) << run.ending();
+        EXPECT_EQ(videoModeWidth(xorg.display()), 640);
+        kill(run.process().pid(), SIGINT);
+        ASSERT_TRUE(run.process().waitFor(20)) << run.ending();
+        EXPECT_EQ(run.process().signal(), SIGINT) << run.ending();
+        EXPECT_EQ(run.process().output().find(ALLEGRO_SIGNAL_SHUTDOWN), std::string::npos) << run.ending();
+        // The desktop's mode is back.
+        EXPECT_EQ(videoModeWidth(xorg.display()), desktopWidth);
+    }
+    EXPECT_TRUE(boxes.lines().empty());
+}
+
+} // namespace

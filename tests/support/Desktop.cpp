@@ -1,0 +1,42 @@
+#include "support/Desktop.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/xf86vmode.h>
+
+#include <cstdlib>
+
+bool sendCloseRequest(const std::string& display, const std::string& window)
+{
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    Window target = std::strtoul(window.c_str(), nullptr, 0);
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    Status sent = XSendEvent(x, target, False, NoEventMask, &event);
+    XSync(x, False);
+    XCloseDisplay(x);
+    return sent != 0;
+}
+
+int videoModeWidth(const std::string& display)
+{
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return 0;
+    int width = 0;
+    int dotClock = 0;
+    XF86VidModeModeLine line = {};
+    if (XF86VidModeGetModeLine(x, DefaultScreen(x), &dotClock, &line)) {
+        width = line.hdisplay;
+        if (line.privsize > 0)
+            XFree(line.c_private);
+    }
+    XCloseDisplay(x);
+    return width;
+}
