@@ -102,28 +102,6 @@ struct Camera {
     }
 };
 
-// The whole back buffer, rows from the top.
-class Grab {
-public:
-    Grab() : pixels_(WIN_W * WIN_H * 3)
-    {
-        glFinish();
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, WIN_W, WIN_H, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
-    }
-    Rgb at(int px, int py) const
-    {
-        px = std::clamp(px, 0, WIN_W - 1);
-        py = std::clamp(py, 0, WIN_H - 1);
-        const unsigned char* p = &pixels_[((WIN_H - 1 - py) * WIN_W + px) * 3];
-        return Rgb{p[0], p[1], p[2]};
-    }
-
-private:
-    std::vector<unsigned char> pixels_;
-};
-
 // One sprite as the picture should show it: which slot, where, how big, at
 // which angle, mirrored or not, how opaque and with which tint.
 struct Quad {
@@ -162,7 +140,7 @@ inline void expectShows(SpriteSheet& sheet, const std::function<void()>& drawing
         clearBackBuffer(0, 0, 0);
         cam.draw(drawing);
     }
-    Grab grab;
+    BackBuffer grab;
 
     // The quarters, turned about the centre by the angle.
     const double rad = q.angle * M_PI / 180.0;
