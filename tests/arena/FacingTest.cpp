@@ -2,21 +2,15 @@
 // and the crosshair go: the real classes draw stand-in art whose picture
 // shows any turn or mirror, and the test reads the pixels back.
 
-#include "arena/Drone.h"
 #include "arena/Enemy.h"
-#include "arena/EnemyManager.h"
-#include "arena/ParticleSystem.h"
 #include "arena/PlayerShip.h"
 #include "arena/PlayerSquad.h"
 #include "arena/Shot.h"
 #include "arena/Tank.h"
-#include "frame/SoundBank.h"
-#include "frame/Text.h"
 
 #include "CraftTestSupport.h"
 #include "FacingTestSupport.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,35 +20,21 @@ namespace {
 
 const Vec2 P = at(0.2f, 0.1f);
 
-class FacingTest : public testing::Test {
+// The arena's managers in a folder of stand-in art.
+class FacingTest : public arenatest::ArenaManagersTest {
 protected:
     void SetUp() override
     {
         startTestDisplay();
         std::string art = dir.makeDir("Art");
         for (const char* name : {"Player Mk3", "pBullets", "eBullets", "MiniCopter", "Grunt", "Tank", "Mine",
-                                 "Pinky", "Zombie", "Brain", "Turret", "MineDropper"})
+                                 "Pinky", "Zombie", "Brain", "Turret", "MineDropper", "Pickups"})
             writeArrowSheet(art + "/" + name + ".bmp");
         // Particles stay out of the picture.
         writeBmp24(art + "/Particles.bmp", 256, 256, [](int, int) { return MAGENTA; });
         crafttest::writeSounds(dir.makeDir("sfx"));
-        cd = std::make_unique<ScopedChdir>(dir.path());
         crafttest::releaseAllInput();
-        sounds = std::make_unique<SoundBank>();
-        squad = std::make_unique<PlayerSquad>(sounds.get());
-        particles = std::make_unique<ParticleSystem>();
-        texts = std::make_unique<FloatingTextList>(nullptr);
-        enemies = std::make_unique<EnemyManager>(particles.get(), texts.get(), sounds.get());
-    }
-
-    void TearDown() override
-    {
-        enemies.reset();
-        texts.reset();
-        particles.reset();
-        squad.reset();
-        sounds.reset();
-        cd.reset();
+        makeManagers(dir.path());
     }
 
     PlayerShip* addCraft(int32_t kind, Vec2 pos, Vec2 aim)
@@ -65,19 +45,7 @@ protected:
         return c;
     }
 
-    Enemy* addEnemy(int32_t type, Vec2 pos, Vec2 vel = Vec2())
-    {
-        enemies->spawn(type, pos, vel);
-        return enemies->tail;
-    }
-
     TempDir dir;
-    std::unique_ptr<ScopedChdir> cd;
-    std::unique_ptr<SoundBank> sounds;
-    std::unique_ptr<PlayerSquad> squad;
-    std::unique_ptr<ParticleSystem> particles;
-    std::unique_ptr<FloatingTextList> texts;
-    std::unique_ptr<EnemyManager> enemies;
 };
 
 // A body part drawn at the position with alpha 1.

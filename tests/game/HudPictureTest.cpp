@@ -27,17 +27,16 @@ struct Box {
     bool contains(float x, float y) const { return x >= left && x <= right && y <= top && y >= bottom; }
 };
 
-// Where a picture shows text that a second one lacks, and where a third
-// one differs from the first at those places.
+// Text pixels: where printing changed the plain scene; of those, how many
+// the picture under test lacks, and how many lie over a target box.
 struct TextCompare {
     int textPixels = 0;
     int missing = 0;
     int insideTarget = 0;
 };
 
-// Compares `got` with the scene printed over (`printed`) at every place of
-// the box where the print changed the plain scene; `target` counts the text
-// pixels that lie over another box.
+// Compares `got` with the scene with text printed over it, at the text
+// pixels inside the box.
 TextCompare compareText(const BackBuffer& got, const BackBuffer& scene, const BackBuffer& printed, Box box,
                         Box target)
 {
