@@ -3,6 +3,7 @@
 // shows any turn or mirror, and the test reads the pixels back.
 
 #include "arena/Enemy.h"
+#include "arena/Pickup.h"
 #include "arena/PlayerShip.h"
 #include "arena/PlayerSquad.h"
 #include "arena/Shot.h"
@@ -251,6 +252,29 @@ TEST_F(FacingTest, MiniCopterShowsTheCellAndMirrorOfItsFacingOverAnUnturnedShado
         expectShows(*copter->sheet, draw, bodyQuad("minicopter", c.cell, P, 0.1f, 0.1f, 0.0f, c.mirrored));
         expectShows(*copter->sheet, draw,
                     shadowQuad("minicopter shadow", 20, P, at(0.0f, -0.005f), 0.1f, 0.1f, 0.0f, false));
+    }
+}
+
+TEST_F(FacingTest, SurvivorFacesAgainstItsWalkOverItsShadowAndFadesWithItWhenRescued)
+{
+    for (float walk : {0.0f, 120.0f, 250.0f}) {
+        for (bool rescued : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "walking at " << walk << (rescued ? ", rescued" : ""));
+            pickups->clearAll();
+            pickups->spawn(PICKUP_SURVIVOR, P, toward(at(0.0f, 0.0f), walk, 1.0f));
+            Pickup* s = pickups->tail;
+            s->walkFrame = 2.0f; // the third pose, cell 2, over shadow cell 5
+            if (rescued) {
+                s->state = SURVIVOR_COLLECTED;
+                s->life = 5.0f;
+            }
+            const float fade = rescued ? 0.5f : 1.0f;
+            auto draw = [s] { s->draw(); };
+            Quad body{"survivor", 2, P, s->w, s->h, walk + 180.0f, false, fade};
+            Quad shadow{"survivor shadow", 5, P + at(0.01f, 0.01f), s->w, s->h, walk + 180.0f, false, 0.2f * fade};
+            expectShows(*s->sheet, draw, body);
+            expectShows(*s->sheet, draw, shadow);
+        }
     }
 }
 
