@@ -12,6 +12,7 @@
 #include "CraftTestSupport.h"
 #include "FacingTestSupport.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -71,16 +72,28 @@ TEST_F(FacingTest, ShipFacesTheCrosshairOverItsShadowAndDrawsTheCrosshairAtTheAi
             PlayerShip* ship = addCraft(CRAFT_PLAYER_SHIP, P, toward(P, aimDir, 0.5f));
             ship->state = SHIP_NORMAL;
             ship->bobPhase = 0.0f; // no wobble
-            ship->muzzleTimer = firing ? 0.5f : 0.0f;
+            ship->muzzleTimer = firing ? 0.3f : 0.0f;
             ship->crosshairSpin = 40.0f;
             // The top of the ship's picture points at the crosshair.
             const float heading = aimDir - 90.0f;
-            auto draw = [ship] { ship->draw(); };
+            const unsigned seed = 5;
+            auto draw = [ship, seed] {
+                std::srand(seed);
+                ship->draw();
+            };
             expectShows(squad->sheet, draw,
                         bodyQuad(firing ? "firing pose" : "body", firing ? 4 : 0, P, ship->w, ship->h, heading, false));
             expectShows(squad->sheet, draw,
                         shadowQuad("shadow", 2, P, at(0.01f, 0.01f), ship->w, ship->h, heading, false));
             expectShows(squad->sheet, draw, bodyQuad("crosshair", 1, ship->aim, 0.1f, 0.1f, 40.0f, false));
+            if (firing) {
+                // The flash sits ahead of the ship, shaken by two random draws.
+                std::srand(seed);
+                int r1 = std::rand();
+                int r2 = std::rand();
+                Vec2 flash = toward(P, aimDir, 1.0f / 12.0f) + at(((r2 % 10) - 5) * 0.002f, ((r1 % 10) - 5) * 0.002f);
+                expectShows(squad->sheet, draw, Quad{"muzzle flash", 3, flash, 0.08f, 0.1f, heading, false, 0.8f});
+            }
         }
     }
 }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace facing {
@@ -129,7 +130,8 @@ inline std::string show(Rgb c)
 
 // Draws on black through a camera on the quad's centre, with only the
 // quad's slot showing, and checks the picture: the colour of each quarter
-// (angle and mirror), the centre of the drawn area (place) and its size.
+// (angle and mirror), the centre of the drawn area (place) and its width
+// and height.
 inline void expectShows(SpriteSheet& sheet, const std::function<void()>& drawing, const Quad& q)
 {
     SCOPED_TRACE(q.what);
@@ -173,24 +175,39 @@ inline void expectShows(SpriteSheet& sheet, const std::function<void()>& drawing
     const double reach = 0.75 * extent;
     int x0 = static_cast<int>(cam.pixelX(q.centre.x - reach)), x1 = static_cast<int>(cam.pixelX(q.centre.x + reach));
     int y0 = static_cast<int>(cam.pixelY(q.centre.y + reach)), y1 = static_cast<int>(cam.pixelY(q.centre.y - reach));
-    double sumX = 0.0, sumY = 0.0;
-    int lit = 0;
+    std::vector<std::pair<double, double>> points;
     for (int py = std::max(0, y0); py <= std::min(WIN_H - 1, y1); ++py) {
         for (int px = std::max(0, x0); px <= std::min(WIN_W - 1, x1); ++px) {
             Rgb p = grab.at(px, py);
-            if (std::max({p.r, p.g, p.b}) > threshold) {
-                sumX += px + 0.5;
-                sumY += py + 0.5;
-                ++lit;
-            }
+            if (std::max({p.r, p.g, p.b}) > threshold)
+                points.emplace_back(cam.worldX(px + 0.5), cam.worldY(py + 0.5));
         }
     }
-    ASSERT_GT(lit, 0) << "nothing drawn near " << q.centre.x << ", " << q.centre.y;
-    EXPECT_NEAR(cam.worldX(sumX / lit), q.centre.x, 1.2 * cam.pixelW()) << "centre x";
-    EXPECT_NEAR(cam.worldY(sumY / lit), q.centre.y, 1.2 * cam.pixelH()) << "centre y";
-    // The picture inside its one-texel masked margin.
-    const double inner = (30.0 / 32.0) * (30.0 / 32.0) * q.w * q.h;
-    EXPECT_NEAR(lit * cam.pixelW() * cam.pixelH() / inner, 1.0, 0.1) << "drawn area";
+    ASSERT_FALSE(points.empty()) << "nothing drawn near " << q.centre.x << ", " << q.centre.y;
+    double cx = 0.0, cy = 0.0;
+    for (const auto& p : points) {
+        cx += p.first;
+        cy += p.second;
+    }
+    cx /= points.size();
+    cy /= points.size();
+    EXPECT_NEAR(cx, q.centre.x, 1.2 * cam.pixelW()) << "centre x";
+    EXPECT_NEAR(cy, q.centre.y, 1.2 * cam.pixelH()) << "centre y";
+
+    // Width and height along the turned axes: a filled rectangle of side L
+    // spreads with a variance of L * L / 12 along it. The picture lies
+    // inside a one-texel masked margin.
+    double varW = 0.0, varH = 0.0;
+    for (const auto& p : points) {
+        double dx = p.first - cx, dy = p.second - cy;
+        double along = dx * c + dy * s;
+        double across = -dx * s + dy * c;
+        varW += along * along;
+        varH += across * across;
+    }
+    const double inner = 30.0 / 32.0;
+    EXPECT_NEAR(std::sqrt(12.0 * varW / points.size()) / (inner * q.w), 1.0, 0.04) << "drawn width";
+    EXPECT_NEAR(std::sqrt(12.0 * varH / points.size()) / (inner * q.h), 1.0, 0.04) << "drawn height";
 }
 
 inline Vec2 at(float x, float y)
