@@ -27,7 +27,6 @@ class FacingTest : public arenatest::ArenaManagersTest {
 protected:
     void SetUp() override
     {
-        startTestDisplay();
         std::string art = dir.makeDir("Art");
         for (const char* name : {"Player Mk3", "pBullets", "eBullets", "MiniCopter", "Grunt", "Tank", "Mine",
                                  "Pinky", "Zombie", "Brain", "Turret", "MineDropper", "Pickups"})
@@ -125,6 +124,7 @@ TEST_F(FacingTest, ShotsAndMissilesFaceTheirTravel)
         ship->projectiles.fire(PlayerShip::projectileRecord(ProjectileKind::Shot, 100.0f, P, vel, 0.06f));
         Shot* shot = ship->projectiles.tail;
         auto drawShot = [shot] { shot->draw(); };
+        // Tinted by the record's blue-white colour.
         const float w = 0.06f;
         Quad core{"shot core", 0, P, static_cast<float>(w * 0.7), static_cast<float>(w * 0.7), travel, false, 1.0f,
                   0.5f, 0.5f, 1.0f};
