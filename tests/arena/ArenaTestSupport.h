@@ -126,10 +126,14 @@ protected:
 // the generated game data.
 class ArenaManagersTest : public testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { makeManagers(DRAXELON_RUN_DIR); }
+
+    // The managers on the data in `folder`, the working directory while the
+    // test lives.
+    void makeManagers(const std::string& folder)
     {
         startTestDisplay();
-        cd = std::make_unique<ScopedChdir>(DRAXELON_RUN_DIR);
+        cd = std::make_unique<ScopedChdir>(folder);
         sounds = std::make_unique<SoundBank>();
         texts = std::make_unique<FloatingTextList>(nullptr);
         squad = std::make_unique<PlayerSquad>(sounds.get());

@@ -35,31 +35,7 @@ struct DisplayStarter {
     DisplayStarter() { startTestDisplay(); }
 };
 
-// The back buffer as RGB rows from the top.
-class Picture {
-public:
-    Picture() : pixels_(W * H * 3)
-    {
-        glFinish();
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
-    }
-    Rgb at(int px, int py) const
-    {
-        const unsigned char* p = &pixels_[((H - 1 - py) * W + px) * 3];
-        return Rgb{p[0], p[1], p[2]};
-    }
-    Rgb atWorld(float x, float y) const
-    {
-        int px, py;
-        worldToPixel(x, y, &px, &py);
-        return at(px, py);
-    }
-
-private:
-    std::vector<unsigned char> pixels_;
-};
+using Picture = BackBuffer;
 
 bool same(Rgb a, Rgb b, int tolerance = 0)
 {

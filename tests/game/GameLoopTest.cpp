@@ -36,16 +36,12 @@
 #include <thread>
 #include <vector>
 
+#include "GameLoopFixture.h"
+
 namespace {
 
-void stopMusic()
-{
-    al_stop_duh(g_musicPlayer);
-    unload_duh(g_music);
-    g_musicPlayer = nullptr;
-    g_music = nullptr;
-    g_currentTrack = -1;
-}
+using gameloop::GameLoopTest;
+using gameloop::stopMusic;
 
 // Brightness of a few floor points away from the texts.
 int floorBrightness()
@@ -69,116 +65,6 @@ unsigned seedOfferingExtraLifeFirst()
             return seed;
     }
 }
-
-// Every object of a running game, built in the game's own order on the run
-// folder's data, and the Game record over them.
-class GameLoopTest : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        startTestDisplay();
-        static bool soundStarted = false;
-        if (!soundStarted) {
-            soundStarted = true;
-            // Music plays for real, into a file a test can listen to.
-            SoundCapture::get();
-            dumb_register_stdfiles();
-        }
-        s_resources = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
-        if (s_resources) {
-            g_hudFont = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(s_resources[0].dat),
-                                                           AGL_FONT_TYPE_TEXTURED, 600.0f, GL_ALPHA8);
-            g_menuFont = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(s_resources[1].dat),
-                                                            AGL_FONT_TYPE_TEXTURED, 600.0f, GL_ALPHA8);
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        if (g_hudFont)
-            allegro_gl_destroy_font(g_hudFont);
-        if (g_menuFont)
-            allegro_gl_destroy_font(g_menuFont);
-        g_hudFont = nullptr;
-        g_menuFont = nullptr;
-        if (s_resources)
-            unload_datafile(s_resources);
-        s_resources = nullptr;
-    }
-
-    GameLoopTest()
-    {
-        fadeSheet.addImage("./Art/Black.bmp");
-        background.loadCells64("./Art/Set1.bmp");
-        enemies.difficulty = 0;
-        world.particles = &worldParticles;
-        world.squad = &squad;
-        world.enemies = &enemies;
-        world.pickups = &pickups;
-        frontEnd.menuFont = g_menuFont;
-        gameOverSheet.addImage("./Art/GameOver.bmp");
-    }
-
-    void SetUp() override
-    {
-        ASSERT_NE(g_hudFont, nullptr) << "the run folder holds the generated data";
-        ASSERT_NE(g_menuFont, nullptr);
-        stopMusic();
-        frame_script::reset();
-    }
-    void TearDown() override
-    {
-        frame_script::reset();
-        setMickeySource(nullptr);
-        frontEnd.musicPlayer = nullptr;
-        stopMusic();
-    }
-
-    // A quiet arena: no enemies, survivors, particles or shots; the ship at
-    // the middle, in the given state and with the given lives.
-    void quietArena(int32_t shipState, int32_t lives)
-    {
-        enemies.clearAll();
-        pickups.clearAll();
-        worldParticles.clear();
-        squad.clearAll();
-        squad.addCraft(Vec2(), CRAFT_PLAYER_SHIP);
-        game.ship()->state = shipState;
-        game.ship()->lives = lives;
-    }
-
-    // A MiniCopter at (x, y) that dies of one ship shot and fires no volley
-    // in the frames a test runs.
-    Enemy* addMiniCopter(float x, float y)
-    {
-        enemies.spawn(ENEMY_MINICOPTER, Vec2().set(x, y), Vec2());
-        Enemy* e = enemies.tail;
-        e->health = 100.0f;
-        e->score = 50;
-        e->timer = 100.0f;
-        return e;
-    }
-
-    static DATAFILE* s_resources;
-
-    ScopedChdir inRun{DRAXELON_RUN_DIR};
-    SpriteSheet fadeSheet;
-    SoundBank soundBank;
-    FloatingTextList floatingTexts{g_hudFont};
-    PlayerSquad squad{&soundBank};
-    SpriteSheet background;
-    ParticleSystem worldParticles;
-    EnemyManager enemies{&worldParticles, &floatingTexts, &soundBank};
-    Collisions collisions;
-    PickupManager pickups{&worldParticles, &floatingTexts, &soundBank};
-    World world;
-    WaveSpawner spawner{&world};
-    FrontEnd frontEnd{&soundBank};
-    SpriteSheet gameOverSheet;
-    Game game = {&fadeSheet,   &floatingTexts, &squad, &background, &worldParticles, &enemies,
-                 &collisions,  &pickups,       &world, &spawner,    &frontEnd,       &gameOverSheet};
-};
-
-DATAFILE* GameLoopTest::s_resources = nullptr;
 
 TEST_F(GameLoopTest, StartGivesANewShipTheChosenDifficultyTheLevelAndItsMusic)
 {

@@ -82,3 +82,26 @@ bool saveBackBuffer(const std::string& pngPath)
     std::string command = "convert '" + ppmPath + "' '" + pngPath + "' && rm -f '" + ppmPath + "'";
     return std::system(command.c_str()) == 0;
 }
+
+BackBuffer::BackBuffer() : pixels_(TEST_W * TEST_H * 3)
+{
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, TEST_W, TEST_H, GL_RGB, GL_UNSIGNED_BYTE, pixels_.data());
+}
+
+Rgb BackBuffer::at(int px, int py) const
+{
+    px = px < 0 ? 0 : px >= TEST_W ? TEST_W - 1 : px;
+    py = py < 0 ? 0 : py >= TEST_H ? TEST_H - 1 : py;
+    const unsigned char* p = &pixels_[((TEST_H - 1 - py) * TEST_W + px) * 3];
+    return Rgb{p[0], p[1], p[2]};
+}
+
+Rgb BackBuffer::atWorld(float wx, float wy) const
+{
+    int px, py;
+    worldToPixel(wx, wy, &px, &py);
+    return at(px, py);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Opens Allegro, the keyboard, the mouse and AllegroGL in a 640x480 window on
 // the virtual X server (once per test program) and sets the game's OpenGL
@@ -20,3 +21,14 @@ Rgb readWorldPixel(float wx, float wy);
 void clearBackBuffer(int r, int g, int b);
 // Writes the back buffer to a PNG file (through ImageMagick); true on success.
 bool saveBackBuffer(const std::string& pngPath);
+
+// The whole back buffer, read once; pixels counted from the top-left.
+class BackBuffer {
+public:
+    BackBuffer();
+    Rgb at(int px, int py) const;
+    Rgb atWorld(float wx, float wy) const;
+
+private:
+    std::vector<unsigned char> pixels_;
+};
