@@ -14,10 +14,11 @@ uint32_t le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
 uint32_t le32(const unsigned char* p) { return le16(p) | (le16(p + 2) << 16); }
 int32_t signed32(const unsigned char* p) { return static_cast<int32_t>(le32(p)); }
 
-// True when the file's headers promise a picture that load_bitmap reads
-// within the file and turns into a bitmap of a sane size. Allegro's loader
-// trusts the headers: a huge size overflows its allocation, a negative or zero
-// one makes a bitmap it cannot fill, and a short file reads as white.
+// True when the file's headers promise a picture that Allegro's BMP reader
+// reads within the file into a bitmap of a sane size. The reader trusts the
+// headers: a huge or negative size overflows its allocation, a zero one gives
+// an empty bitmap, compressed 24-bit rows crash it, and where the file ends
+// early it reads on as white.
 bool promisesReadablePicture(const char* path)
 {
     FILE* file = std::fopen(path, "rb");
@@ -58,5 +59,7 @@ BITMAP* loadCheckedBitmap(const char* path)
 {
     if (!promisesReadablePicture(path))
         return nullptr;
-    return load_bitmap(path, nullptr);
+    // The BMP reader whatever the name ends in: the checks above hold for it
+    // alone. For a .bmp name it is the one load_bitmap would pick.
+    return load_bmp(path, nullptr);
 }

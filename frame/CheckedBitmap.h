@@ -6,7 +6,7 @@ struct BITMAP;
 // picture it draws, far below sizes whose arithmetic overflows in Allegro.
 const int MAX_PICTURE_SIDE = 4096;
 
-// Loads a picture with Allegro's load_bitmap (no palette) once its headers
+// Loads a picture with Allegro's BMP reader (no palette) once its headers
 // and its length show that Allegro can read it whole: a Windows BMP with the
 // 40-byte info header, width and height from 1 to MAX_PICTURE_SIDE,
 // uncompressed 24- or 32-bit pixels, and every pixel row (padded to 4 bytes)
