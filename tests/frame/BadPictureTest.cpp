@@ -8,10 +8,8 @@
 #include "support/Fixtures.h"
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,18 +21,6 @@ const uint32_t GREEN = 0x00c000;
 // 30 pixels of 3 bytes make 90; each row is padded to 92.
 const int WIDTH = 30;
 const int HEIGHT = 20;
-
-Bytes readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 void set16(Bytes& b, size_t at, uint32_t v)
 {
@@ -88,9 +74,9 @@ protected:
         startTestDisplay();
         dir.makeDir("Art");
         writeBmp24(dir.file("good.bmp"), WIDTH, HEIGHT, [](int, int) { return GREEN; });
-        good = readFile(dir.file("good.bmp"));
+        good = readFileBytes(dir.file("good.bmp"));
         writeWav16(dir.file("sound.wav"), 22050, std::vector<int16_t>(2000, 1200));
-        wav = readFile(dir.file("sound.wav"));
+        wav = readFileBytes(dir.file("sound.wav"));
     }
 
     std::vector<PictureCase> cases()
@@ -140,6 +126,19 @@ protected:
         };
     }
 
+    // Writes each case's file at path, within the test folder, and checks it.
+    void forEachCase(const std::string& path, const std::function<void(const PictureCase&)>& check)
+    {
+        ScopedChdir inDir(dir.path());
+        for (const PictureCase& c : cases()) {
+            SCOPED_TRACE(c.what);
+            Bytes bytes = good;
+            c.change(bytes);
+            writeFileBytes(path, bytes);
+            check(c);
+        }
+    }
+
     TempDir dir;
     Bytes good;
     Bytes wav;
@@ -147,12 +146,7 @@ protected:
 
 TEST_F(BadPictureTest, ASheetThatFailsItsChecksIsReportedLikeAMissingOne)
 {
-    ScopedChdir inDir(dir.path());
-    for (const PictureCase& c : cases()) {
-        SCOPED_TRACE(c.what);
-        Bytes bytes = good;
-        c.change(bytes);
-        writeFile("Art/Grunt.bmp", bytes);
+    forEachCase("Art/Grunt.bmp", [](const PictureCase& c) {
         SpriteSheet sheet;
         MessageLog boxes;
         EXPECT_EQ(sheet.loadCells32("./Art/Grunt.bmp"), c.loads ? 1 : 0);
@@ -164,17 +158,12 @@ TEST_F(BadPictureTest, ASheetThatFailsItsChecksIsReportedLikeAMissingOne)
             for (int slot = 0; slot < SpriteSheet::SLOT_COUNT; ++slot)
                 ASSERT_EQ(sheet.slots[slot].texture, 0u) << slot;
         }
-    }
+    });
 }
 
 TEST_F(BadPictureTest, AWholeImageThatFailsItsChecksIsReportedLikeAMissingOne)
 {
-    ScopedChdir inDir(dir.path());
-    for (const PictureCase& c : cases()) {
-        SCOPED_TRACE(c.what);
-        Bytes bytes = good;
-        c.change(bytes);
-        writeFile("Art/GameOver.bmp", bytes);
+    forEachCase("Art/GameOver.bmp", [](const PictureCase& c) {
         SpriteSheet sheet;
         MessageLog boxes;
         if (c.loads) {
@@ -192,7 +181,7 @@ TEST_F(BadPictureTest, AWholeImageThatFailsItsChecksIsReportedLikeAMissingOne)
             EXPECT_EQ(sheet.count, 0);
             EXPECT_EQ(sheet.slots[0].texture, 0u);
         }
-    }
+    });
 }
 
 } // namespace

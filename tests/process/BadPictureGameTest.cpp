@@ -6,9 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -16,20 +14,6 @@ namespace {
 
 const std::string RUN_DIR = DRAXELON_RUN_DIR;
 const std::string GAME = "draxelon-1024x768-window";
-
-using Bytes = std::vector<char>;
-
-Bytes readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
@@ -43,16 +27,16 @@ TEST(BadPictureGame, ASheetClaimingAHugeSizeAndAHalfImageAreReportedAndTheGamePl
     linkGameData(dir, {"Grunt.bmp", "GameOver.bmp"});
     // The grunts' sheet claims 40000 x 40000 pixels (the first enemies of
     // level 1 use it); the game-over picture has lost half its bytes.
-    Bytes grunt = readFile(RUN_DIR + "/Art/Grunt.bmp");
+    std::vector<uint8_t> grunt = readFileBytes(RUN_DIR + "/Art/Grunt.bmp");
     ASSERT_GT(grunt.size(), 54u);
     for (size_t at : {18, 22}) {
-        grunt[at] = static_cast<char>(40000 & 0xff);
-        grunt[at + 1] = static_cast<char>(40000 >> 8);
+        grunt[at] = 40000 & 0xff;
+        grunt[at + 1] = 40000 >> 8;
     }
-    writeFile(dir.file("Art/Grunt.bmp"), grunt);
-    Bytes gameOver = readFile(RUN_DIR + "/Art/GameOver.bmp");
+    writeFileBytes(dir.file("Art/Grunt.bmp"), grunt);
+    std::vector<uint8_t> gameOver = readFileBytes(RUN_DIR + "/Art/GameOver.bmp");
     gameOver.resize(gameOver.size() / 2);
-    writeFile(dir.file("Art/GameOver.bmp"), gameOver);
+    writeFileBytes(dir.file("Art/GameOver.bmp"), gameOver);
 
     MessageLog boxes;
     ChildProcess game({RUN_DIR + "/" + GAME}, dir.path());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -153,6 +154,18 @@ void linkGameData(const TempDir& dir, const std::vector<std::string>& artLeftOut
         if (std::find(artLeftOut.begin(), artLeftOut.end(), name) == artLeftOut.end())
             fs::create_symlink(entry.path(), dir.file("Art/" + name));
     }
+}
+
+std::vector<uint8_t> readFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 bool copyFile(const std::string& from, const std::string& to)
