@@ -47,7 +47,7 @@ bool promisesReadablePicture(const char* path)
         return false;
     if (pixelOffset < FILE_HEADER_BYTES + INFO_HEADER_BYTES)
         return false;
-    // The loader reads the rows from the pixel offset on; each row is padded
+    // The reader takes the rows from the pixel offset on; each row is padded
     // to a multiple of 4 bytes. The bounds above keep this within 64 bits.
     uint64_t rowBytes = (static_cast<uint64_t>(width) * (bitsPerPixel / 8) + 3) / 4 * 4;
     return pixelOffset + rowBytes * static_cast<uint64_t>(height) <= static_cast<uint64_t>(length);
