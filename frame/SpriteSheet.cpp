@@ -1,5 +1,6 @@
 #include "frame/SpriteSheet.h"
 
+#include "frame/CheckedBitmap.h"
 #include "frame/platform/Platform.h"
 
 #include <allegro.h>
@@ -7,7 +8,7 @@
 
 int TextureSlot::load(const char* path)
 {
-    BITMAP* picture = load_bitmap(path, nullptr);
+    BITMAP* picture = loadCheckedBitmap(path);
     if (!picture) {
         showMessage("Error Loading Bitmap!");
         return 0;
@@ -47,7 +48,7 @@ int SpriteSheet::loadCells64(const char* path) { return loadCells(path, 64); }
 
 int SpriteSheet::loadCells(const char* path, int cellSize)
 {
-    BITMAP* picture = load_bitmap(path, nullptr);
+    BITMAP* picture = loadCheckedBitmap(path);
     BITMAP* cell = create_bitmap(cellSize, cellSize);
     if (cell)
         clear_to_color(cell, makecol(255, 0, 255));

@@ -97,12 +97,7 @@ TEST_F(FrontEndProcess, TitleSplashWaitsForSpaceOrAnyMouseButtonButNotEnter)
 TEST_F(FrontEndProcess, MissingTitlePictureIsReportedAndTheSplashStillWaits)
 {
     TempDir dir;
-    for (const char* folder : {"sfx", "Music", "resources"})
-        fs::create_directory_symlink(RUN_DIR + "/" + folder, dir.file(folder));
-    fs::create_directory(dir.file("Art"));
-    for (const auto& entry : fs::directory_iterator(RUN_DIR + "/Art"))
-        if (entry.path().filename() != "Title.bmp")
-            fs::create_symlink(entry.path(), dir.file("Art/" + entry.path().filename().string()));
+    linkGameData(dir, {"Title.bmp"});
     Probe p("title", dir.path());
     ASSERT_TRUE(p.hasWindow()) << p.process().output();
     EXPECT_TRUE(p.process().running());

@@ -1,10 +1,12 @@
 #include "support/Fixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -139,6 +141,31 @@ void writeWav16(const std::string& path, int rate, const std::vector<int16_t>& s
     put32(out, dataBytes);
     for (int16_t s : samples)
         put16(out, static_cast<uint16_t>(s));
+}
+
+void linkGameData(const TempDir& dir, const std::vector<std::string>& artLeftOut)
+{
+    const std::string run = DRAXELON_RUN_DIR;
+    for (const char* folder : {"sfx", "Music", "resources"})
+        fs::create_directory_symlink(run + "/" + folder, dir.file(folder));
+    fs::create_directory(dir.file("Art"));
+    for (const auto& entry : fs::directory_iterator(run + "/Art")) {
+        std::string name = entry.path().filename().string();
+        if (std::find(artLeftOut.begin(), artLeftOut.end(), name) == artLeftOut.end())
+            fs::create_symlink(entry.path(), dir.file("Art/" + name));
+    }
+}
+
+std::vector<uint8_t> readFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 bool copyFile(const std::string& from, const std::string& to)

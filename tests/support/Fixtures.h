@@ -56,5 +56,13 @@ private:
 void writeBmp24(const std::string& path, int w, int h, const std::function<uint32_t(int x, int y)>& pixel);
 // Writes a 16-bit mono PCM WAV.
 void writeWav16(const std::string& path, int rate, const std::vector<int16_t>& samples);
+// Fills dir with links to the game data of the run folder: the sound, music
+// and resource folders whole, and an Art folder that links each picture on
+// its own, less those named in artLeftOut, so that a test can put its own.
+void linkGameData(const TempDir& dir, const std::vector<std::string>& artLeftOut);
+// A whole file's bytes; none if it cannot be read.
+std::vector<uint8_t> readFileBytes(const std::string& path);
+// Writes the bytes as the whole file.
+void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Copies a file byte for byte; true on success.
 bool copyFile(const std::string& from, const std::string& to);
