@@ -3,24 +3,11 @@
 // blended), pixel for pixel, under the same seed.
 #include <gtest/gtest.h>
 
-#include "arena/Collisions.h"
-#include "arena/Enemy.h"
-#include "arena/EnemyManager.h"
-#include "arena/ParticleSystem.h"
-#include "arena/PickupManager.h"
-#include "arena/PlayerShip.h"
-#include "arena/PlayerSquad.h"
-#include "arena/WaveSpawner.h"
-#include "arena/World.h"
 #include "frame/Music.h"
-#include "frame/SoundBank.h"
-#include "frame/SpriteSheet.h"
-#include "frame/Text.h"
 #include "frame/platform/Platform.h"
-#include "frontend/FrontEnd.h"
-#include "game/Game.h"
 #include "game/Startup.h"
 #include "script/FrameScript.h"
+#include "tools/bench/Scenes.h"
 #include "support/Display.h"
 #include "support/Fixtures.h"
 #include "support/FrameCapture.h"
@@ -30,8 +17,6 @@
 #include <aldumb.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <functional>
 #include <thread>
 #include <vector>
 
@@ -83,106 +68,43 @@ protected:
     ScopedChdir inRun{DRAXELON_RUN_DIR};
 };
 
-// Every object of a running game, built in the game's own order.
-struct GameObjects {
-    SpriteSheet fadeSheet;
-    SoundBank soundBank;
-    FloatingTextList floatingTexts{g_hudFont};
-    PlayerSquad squad{&soundBank};
-    SpriteSheet background;
-    ParticleSystem worldParticles;
-    EnemyManager enemies{&worldParticles, &floatingTexts, &soundBank};
-    Collisions collisions;
-    PickupManager pickups{&worldParticles, &floatingTexts, &soundBank};
-    World world;
-    WaveSpawner spawner{&world};
-    FrontEnd frontEnd{&soundBank};
-    SpriteSheet gameOverSheet;
-    Game game = {&fadeSheet,  &floatingTexts, &squad, &background, &worldParticles, &enemies,
-                 &collisions, &pickups,       &world, &spawner,    &frontEnd,       &gameOverSheet};
+// Marks every cell as transparent, so that everything is blended.
+void blendEverything(GameObjects& g)
+{
+    for (SpriteSheet* sheet : g.sheets())
+        for (TextureSlot& slot : sheet->slots)
+            slot.opaque = false;
+}
 
-    GameObjects()
-    {
-        fadeSheet.addImage("./Art/Black.bmp");
-        background.loadCells64("./Art/Set1.bmp");
-        world.particles = &worldParticles;
-        world.squad = &squad;
-        world.enemies = &enemies;
-        world.pickups = &pickups;
-        frontEnd.menuFont = g_menuFont;
-        gameOverSheet.addImage("./Art/GameOver.bmp");
-    }
+int opaqueSlots(GameObjects& g)
+{
+    int n = 0;
+    for (SpriteSheet* sheet : g.sheets())
+        for (const TextureSlot& slot : sheet->slots)
+            n += slot.opaque ? 1 : 0;
+    return n;
+}
 
-    // Every sheet the scenes draw from.
-    std::vector<SpriteSheet*> sheets()
-    {
-        std::vector<SpriteSheet*> all = {&background, &squad.sheet, &worldParticles.sheet, &pickups.sheet,
-                                         &enemies.miniCopterSheet, &enemies.bulletSheet, &enemies.gruntSheet,
-                                         &enemies.tankSheet, &enemies.mineSheet, &enemies.pinkySheet,
-                                         &enemies.zombieSheet, &enemies.brainSheet, &enemies.turretSheet,
-                                         &enemies.mineDropperSheet, &frontEnd.titleSheet, &frontEnd.shipSheet,
-                                         &frontEnd.blackSheet};
-        for (PlayerShip* craft = squad.head; craft; craft = craft->next)
-            all.push_back(&craft->projectiles.sheet);
-        return all;
-    }
-
-    // Marks every cell as transparent, so that everything is blended.
-    void blendEverything()
-    {
-        for (SpriteSheet* sheet : sheets())
-            for (TextureSlot& slot : sheet->slots)
-                slot.opaque = false;
-    }
-
-    int opaqueSlots()
-    {
-        int n = 0;
-        for (SpriteSheet* sheet : sheets())
-            for (const TextureSlot& slot : sheet->slots)
-                n += slot.opaque ? 1 : 0;
-        return n;
-    }
-};
-
-// What a scene does to a fresh game before its frames and before each frame.
-struct Scene {
-    const char* name;
-    unsigned seed;
-    int difficulty;
-    int level;
-    int frames;
-    std::function<void(GameObjects&)> setUp;
-    std::function<void(GameObjects&)> everyFrame;
-};
-
-// Plays a scene in a fresh game, the ship firing and never out of lives,
-// drawing every frame (drawing moves animations and spawns exhaust puffs, so
-// every run must draw the same frames); returns the last frame.
-std::vector<unsigned char> lastFrameOf(const Scene& scene, bool plain)
+// Plays a scene for some frames in a fresh game, drawing every frame
+// (drawing moves animations and spawns exhaust puffs, so every run must draw
+// the same frames); returns the last frame.
+std::vector<unsigned char> lastFrameOf(const PlayScene& scene, int frames, bool plain)
 {
     GameObjects g;
-    std::srand(scene.seed);
-    g.frontEnd.difficulty = scene.difficulty;
-    g.game.start(scene.level);
-    if (scene.setUp)
-        scene.setUp(g);
-    if (plain)
-        g.blendEverything();
-    EXPECT_TRUE(plain || g.opaqueSlots() > 1) << "the floor and the title are opaque";
-    mouse_b = 1;
-    for (int i = 0; i < scene.frames; ++i) {
-        g.game.ship()->lives = 3;
-        if (scene.everyFrame)
-            scene.everyFrame(g);
+    startScene(g, scene);
+    EXPECT_TRUE(plain || opaqueSlots(g) > 1) << "the floor and the title are opaque";
+    for (int i = 0; i < frames; ++i) {
+        keepSceneGoing(g, scene);
+        // Crafts made during a frame bring sheets of their own.
         if (plain)
-            g.blendEverything();
+            blendEverything(g);
         g.game.stepFrame();
         clearBackBuffer(0, 0, 0);
         g.game.drawFrame();
     }
     mouse_b = 0;
     EXPECT_GT(g.enemies.count, 0) << scene.name;
+    EXPECT_GT(g.worldParticles.count, 0) << scene.name;
     return readWholeFrame();
 }
 
@@ -190,29 +112,9 @@ DATAFILE* FrameIdentity::s_resources = nullptr;
 
 TEST_F(FrameIdentity, PlayFramesAreThePlainFramesPixelForPixel)
 {
-    const int kinds[3] = {CRAFT_ESCORT_DRONE, CRAFT_MISSILE_DRONE, CRAFT_SHOT_DRONE};
-    const Scene scenes[] = {
-        {"level 1", 1, DIFFICULTY_EASY, 1, 40, nullptr, nullptr},
-        {"level 46 on hard", 46, DIFFICULTY_HARD, 46, 40, nullptr, nullptr},
-        // Level 48 on hard, weapon level 4, six drones, 80 enemies and the
-        // world's particles at their cap.
-        {"dense", 48, DIFFICULTY_HARD, 48, 30,
-         [&](GameObjects& g) {
-             g.game.ship()->weaponLevel = 4;
-             for (int i = 0; i < 6; ++i)
-                 g.squad.addCraft(Vec2().set(-0.3f + 0.1f * static_cast<float>(i), -0.2f), kinds[i % 3]);
-         },
-         [](GameObjects& g) {
-             while (g.enemies.count < 80)
-                 g.enemies.spawn(std::rand() % 2 ? ENEMY_GRUNT : ENEMY_ZOMBIE,
-                                 Vec2().set(static_cast<float>(std::rand() % 200) * 0.01f - 1.0f, 0.8f), Vec2());
-             while (g.worldParticles.count <= ParticleSystem::SPAWN_LIMIT)
-                 g.worldParticles.explode(10, static_cast<float>(std::rand() % 200) * 0.01f - 1.0f, 0.0f);
-         }},
-    };
-    for (const Scene& scene : scenes) {
-        std::vector<unsigned char> cheap = lastFrameOf(scene, false);
-        std::vector<unsigned char> plain = lastFrameOf(scene, true);
+    for (const PlayScene& scene : PLAY_SCENES) {
+        std::vector<unsigned char> cheap = lastFrameOf(scene, 40, false);
+        std::vector<unsigned char> plain = lastFrameOf(scene, 40, true);
         EXPECT_EQ(differentPixels(cheap, plain), 0) << scene.name;
     }
 }
@@ -227,7 +129,7 @@ TEST_F(FrameIdentity, MainMenuFrameIsThePlainFramePixelForPixel)
         GameObjects g;
         frame_script::reset();
         if (plain)
-            g.blendEverything();
+            blendEverything(g);
         frame_script::onFlip([&](int n) {
             if (n == 3)
                 frames[plain] = readWholeFrame();

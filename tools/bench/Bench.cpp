@@ -4,23 +4,11 @@
 // floor the way the game does. Every scene runs once per round; the rounds
 // alternate the scenes so that a noisy machine spreads its noise over all of
 // them, and the table gives min/median/max over the rounds.
-#include "arena/Collisions.h"
-#include "arena/Enemy.h"
-#include "arena/EnemyManager.h"
-#include "arena/ParticleSystem.h"
-#include "arena/PickupManager.h"
 #include "arena/PlayerShip.h"
-#include "arena/PlayerSquad.h"
-#include "arena/WaveSpawner.h"
-#include "arena/World.h"
-#include "frame/SoundBank.h"
-#include "frame/SpriteSheet.h"
-#include "frame/Text.h"
 #include "frame/platform/Platform.h"
-#include "frontend/FrontEnd.h"
-#include "game/Game.h"
 #include "game/Scene.h"
 #include "game/Startup.h"
+#include "tools/bench/Scenes.h"
 
 #include <allegro.h>
 #include <alleggl.h>
@@ -140,38 +128,6 @@ private:
 
 const int WARM_UP_FRAMES = 60;
 
-// Every object of a running game, built in the game's own order.
-struct GameObjects {
-    SpriteSheet fadeSheet;
-    SoundBank soundBank;
-    FloatingTextList floatingTexts{g_hudFont};
-    PlayerSquad squad{&soundBank};
-    SpriteSheet background;
-    ParticleSystem worldParticles;
-    EnemyManager enemies{&worldParticles, &floatingTexts, &soundBank};
-    Collisions collisions;
-    PickupManager pickups{&worldParticles, &floatingTexts, &soundBank};
-    World world;
-    WaveSpawner spawner{&world};
-    FrontEnd frontEnd{&soundBank};
-    SpriteSheet gameOverSheet;
-    Game game{};
-
-    GameObjects()
-    {
-        fadeSheet.addImage("./Art/Black.bmp");
-        background.loadCells64("./Art/Set1.bmp");
-        world.particles = &worldParticles;
-        world.squad = &squad;
-        world.enemies = &enemies;
-        world.pickups = &pickups;
-        frontEnd.menuFont = g_menuFont;
-        gameOverSheet.addImage("./Art/GameOver.bmp");
-        game = {&fadeSheet, &floatingTexts, &squad, &background, &worldParticles, &enemies,
-                &collisions, &pickups,      &world, &spawner,    &frontEnd,       &gameOverSheet};
-    }
-};
-
 Measure runFloor(GameObjects& g, int frames)
 {
     Recorder rec(frames);
@@ -187,27 +143,15 @@ Measure runFloor(GameObjects& g, int frames)
     return rec.finish();
 }
 
-// A game in play: the ship fires without a pause and never runs out of
-// lives; a cleared level starts again. extra runs before every step.
-Measure runPlay(GameObjects& g, int frames, unsigned seed, int difficulty, int level,
-                const std::function<void()>& setUp, const std::function<void()>& extra)
+// A game scene in play; a cleared level starts again.
+Measure runPlay(GameObjects& g, int frames, const PlayScene& scene)
 {
-    std::srand(seed);
-    g.worldParticles.clear();
-    g.pickups.clearAll();
-    g.enemies.clearAll();
-    g.frontEnd.difficulty = difficulty;
-    g.game.start(level);
-    if (setUp)
-        setUp();
-    mouse_b = 1;
+    startScene(g, scene);
     Recorder rec(frames);
     for (int i = 0; !rec.full(); ++i) {
         if (i == WARM_UP_FRAMES)
             rec.startWindow();
-        g.game.ship()->lives = 3;
-        if (extra)
-            extra();
+        keepSceneGoing(g, scene);
         long long t0 = nowNanos();
         g.game.stepFrame();
         long long t1 = nowNanos();
@@ -219,28 +163,6 @@ Measure runPlay(GameObjects& g, int frames, unsigned seed, int difficulty, int l
     }
     mouse_b = 0;
     return rec.finish();
-}
-
-Measure runDense(GameObjects& g, int frames, unsigned seed)
-{
-    const int kinds[3] = {CRAFT_ESCORT_DRONE, CRAFT_MISSILE_DRONE, CRAFT_SHOT_DRONE};
-    auto setUp = [&] {
-        g.game.ship()->weaponLevel = 4;
-        for (int i = 0; i < 6; ++i)
-            g.squad.addCraft(Vec2().set(-0.3f + 0.1f * static_cast<float>(i), -0.2f), kinds[i % 3]);
-    };
-    // At least 80 enemies and the world's particles at their cap, every frame.
-    auto extra = [&] {
-        while (g.enemies.count < 80) {
-            float x = static_cast<float>(std::rand() % 200) * 0.01f - 1.0f;
-            float y = static_cast<float>(std::rand() % 2) * 1.6f - 0.8f;
-            g.enemies.spawn(ENEMY_GRUNT + std::rand() % 2 * (ENEMY_ZOMBIE - ENEMY_GRUNT), Vec2().set(x, y), Vec2());
-        }
-        while (g.worldParticles.count <= ParticleSystem::SPAWN_LIMIT)
-            g.worldParticles.explode(10, static_cast<float>(std::rand() % 200) * 0.01f - 1.0f,
-                                     static_cast<float>(std::rand() % 160) * 0.01f - 0.8f);
-    };
-    return runPlay(g, frames, seed, DIFFICULTY_HARD, 48, setUp, extra);
 }
 
 // The main menu, left through "start game", the start level and the
@@ -377,14 +299,15 @@ int runBench(int argc, char** argv)
 
     initGame();
     GameObjects g;
-    std::vector<Row> rows = {{"floor only", {}}, {"level 1", {}},      {"level 46 hard", {}},
-                             {"dense", {}},      {"main menu", {}}};
+    std::vector<Row> rows = {{"floor only", {}}};
+    for (const PlayScene& scene : PLAY_SCENES)
+        rows.push_back({scene.name, {}});
+    rows.push_back({"main menu", {}});
     for (int r = 0; r < rounds; ++r) {
         std::fprintf(stderr, "round %d of %d\n", r + 1, rounds);
         rows[0].runs.push_back(runFloor(g, frames));
-        rows[1].runs.push_back(runPlay(g, frames, 1u, DIFFICULTY_EASY, 1, nullptr, nullptr));
-        rows[2].runs.push_back(runPlay(g, frames, 46u, DIFFICULTY_HARD, 46, nullptr, nullptr));
-        rows[3].runs.push_back(runDense(g, frames, 48u));
+        for (int s = 0; s < 3; ++s)
+            rows[1 + s].runs.push_back(runPlay(g, frames, PLAY_SCENES[s]));
         rows[4].runs.push_back(runMenu(g, frames));
     }
     printTable(rows, toTitle);
