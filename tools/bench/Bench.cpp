@@ -5,6 +5,7 @@
 // alternate the scenes so that a noisy machine spreads its noise over all of
 // them, and the table gives min/median/max over the rounds.
 #include "arena/PlayerShip.h"
+#include "frame/Text.h"
 #include "frame/platform/Platform.h"
 #include "game/Scene.h"
 #include "game/Startup.h"
@@ -128,14 +129,22 @@ private:
 
 const int WARM_UP_FRAMES = 60;
 
-Measure runFloor(GameObjects& g, int frames)
+// The outlined texts the text row draws over the floor in every frame.
+const int TEXTS_PER_FRAME = 20;
+
+// The floor alone, or the floor with TEXTS_PER_FRAME outlined HUD texts.
+Measure runFloor(GameObjects& g, int frames, bool withTexts)
 {
+    const int white = makecol(255, 255, 255);
     Recorder rec(frames);
     for (int i = 0; !rec.full(); ++i) {
         if (i == WARM_UP_FRAMES)
             rec.startWindow();
         long long t0 = nowNanos();
         drawFloor(&g.background);
+        for (int t = 0; withTexts && t < TEXTS_PER_FRAME; ++t)
+            printOutlined(g_hudFont, -1.2f + 0.5f * static_cast<float>(t % 5), 0.9f - 0.4f * static_cast<float>(t / 5),
+                          white, "Score : %i", 1000 * i + t);
         flipFrame();
         if (i >= WARM_UP_FRAMES)
             rec.frame(static_cast<double>(s_flipEnd - t0), -1.0);
@@ -267,6 +276,15 @@ void printTable(const std::vector<Row>& rows, const std::vector<double>& toTitle
                     hasLogic ? spread(lm, "%.0f").c_str() : "-", hasLogic ? spread(lp, "%.0f").c_str() : "-",
                     spread(cpuRatio, "%.2f").c_str(), spread(drawRatio, "%.2f").c_str());
     }
+    // What one outlined text adds to a frame, from the text row.
+    const std::vector<Measure>& texts = rows.back().runs;
+    std::vector<double> textCpu, textDraw;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        textCpu.push_back((texts[i].cpuMsPerFrame - floor[i].cpuMsPerFrame) * 1000.0 / TEXTS_PER_FRAME);
+        textDraw.push_back((texts[i].drawFlipMs - floor[i].drawFlipMs) * 1000.0 / TEXTS_PER_FRAME);
+    }
+    std::printf("\none outlined text (floor + %d texts, less the floor): CPU us %s, draw+flip us %s\n",
+                TEXTS_PER_FRAME, spread(textCpu, "%.0f").c_str(), spread(textDraw, "%.0f").c_str());
     std::vector<double> ok;
     for (double t : toTitle)
         if (t >= 0.0)
@@ -303,12 +321,14 @@ int runBench(int argc, char** argv)
     for (const PlayScene& scene : PLAY_SCENES)
         rows.push_back({scene.name, {}});
     rows.push_back({"main menu", {}});
+    rows.push_back({"floor + texts", {}});
     for (int r = 0; r < rounds; ++r) {
         std::fprintf(stderr, "round %d of %d\n", r + 1, rounds);
-        rows[0].runs.push_back(runFloor(g, frames));
+        rows[0].runs.push_back(runFloor(g, frames, false));
         for (int s = 0; s < 3; ++s)
             rows[1 + s].runs.push_back(runPlay(g, frames, PLAY_SCENES[s]));
         rows[4].runs.push_back(runMenu(g, frames));
+        rows[5].runs.push_back(runFloor(g, frames, true));
     }
     printTable(rows, toTitle);
     std::_Exit(0);
