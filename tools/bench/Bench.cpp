@@ -25,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,12 +130,32 @@ private:
 
 const int WARM_UP_FRAMES = 60;
 
+// Every cell blended, as every cell was drawn before opaque ones skipped
+// blending: the rows marked "blended" show that cost in the same run.
+void setEveryCellBlended(GameObjects& g, bool blended)
+{
+    static std::map<unsigned int, bool> s_opaque; // texture -> opaque as loaded
+    for (SpriteSheet* sheet : g.sheets()) {
+        for (TextureSlot& slot : sheet->slots) {
+            if (blended) {
+                if (slot.opaque)
+                    s_opaque[slot.texture] = true;
+                slot.opaque = false;
+            } else {
+                slot.opaque = s_opaque.count(slot.texture) != 0;
+            }
+        }
+    }
+}
+
 // The outlined texts the text row draws over the floor in every frame.
 const int TEXTS_PER_FRAME = 20;
+const size_t TEXT_ROW = 5;
 
 // The floor alone, or the floor with TEXTS_PER_FRAME outlined HUD texts.
-Measure runFloor(GameObjects& g, int frames, bool withTexts)
+Measure runFloor(GameObjects& g, int frames, bool withTexts, bool blended)
 {
+    setEveryCellBlended(g, blended);
     const int white = makecol(255, 255, 255);
     Recorder rec(frames);
     for (int i = 0; !rec.full(); ++i) {
@@ -149,11 +170,12 @@ Measure runFloor(GameObjects& g, int frames, bool withTexts)
         if (i >= WARM_UP_FRAMES)
             rec.frame(static_cast<double>(s_flipEnd - t0), -1.0);
     }
+    setEveryCellBlended(g, false);
     return rec.finish();
 }
 
 // A game scene in play; a cleared level starts again.
-Measure runPlay(GameObjects& g, int frames, const PlayScene& scene)
+Measure runPlay(GameObjects& g, int frames, const PlayScene& scene, bool blended)
 {
     startScene(g, scene);
     Recorder rec(frames);
@@ -161,6 +183,8 @@ Measure runPlay(GameObjects& g, int frames, const PlayScene& scene)
         if (i == WARM_UP_FRAMES)
             rec.startWindow();
         keepSceneGoing(g, scene);
+        if (blended)
+            setEveryCellBlended(g, true);
         long long t0 = nowNanos();
         g.game.stepFrame();
         long long t1 = nowNanos();
@@ -171,6 +195,7 @@ Measure runPlay(GameObjects& g, int frames, const PlayScene& scene)
             g.spawner.spawnCurrentLevel();
     }
     mouse_b = 0;
+    setEveryCellBlended(g, false);
     return rec.finish();
 }
 
@@ -277,7 +302,7 @@ void printTable(const std::vector<Row>& rows, const std::vector<double>& toTitle
                     spread(cpuRatio, "%.2f").c_str(), spread(drawRatio, "%.2f").c_str());
     }
     // What one outlined text adds to a frame, from the text row.
-    const std::vector<Measure>& texts = rows.back().runs;
+    const std::vector<Measure>& texts = rows[TEXT_ROW].runs;
     std::vector<double> textCpu, textDraw;
     for (size_t i = 0; i < texts.size(); ++i) {
         textCpu.push_back((texts[i].cpuMsPerFrame - floor[i].cpuMsPerFrame) * 1000.0 / TEXTS_PER_FRAME);
@@ -322,13 +347,17 @@ int runBench(int argc, char** argv)
         rows.push_back({scene.name, {}});
     rows.push_back({"main menu", {}});
     rows.push_back({"floor + texts", {}});
+    rows.push_back({"floor, blended", {}});
+    rows.push_back({"level 1, blended", {}});
     for (int r = 0; r < rounds; ++r) {
         std::fprintf(stderr, "round %d of %d\n", r + 1, rounds);
-        rows[0].runs.push_back(runFloor(g, frames, false));
+        rows[0].runs.push_back(runFloor(g, frames, false, false));
         for (int s = 0; s < 3; ++s)
-            rows[1 + s].runs.push_back(runPlay(g, frames, PLAY_SCENES[s]));
+            rows[1 + s].runs.push_back(runPlay(g, frames, PLAY_SCENES[s], false));
         rows[4].runs.push_back(runMenu(g, frames));
-        rows[5].runs.push_back(runFloor(g, frames, true));
+        rows[TEXT_ROW].runs.push_back(runFloor(g, frames, true, false));
+        rows[6].runs.push_back(runFloor(g, frames, false, true));
+        rows[7].runs.push_back(runPlay(g, frames, PLAY_SCENES[0], true));
     }
     printTable(rows, toTitle);
     std::_Exit(0);
