@@ -217,10 +217,13 @@ void SpriteSheet::drawSprite(float x, float y, int slot, int orientation, float 
 {
     glBindTexture(GL_TEXTURE_2D, slots[slot].texture);
     // A fully opaque picture at full alpha, blended normally, replaces what
-    // lies below it: the same pixels come out with blending off.
-    bool unblended = slots[slot].opaque && a >= 1.0f && !additive && glIsEnabled(GL_BLEND);
-    if (unblended)
+    // lies below it: the same pixels come out with blending off, for less
+    // work. Every sprite sets blending for itself, so a run of opaque cells
+    // (the floor) turns it off once.
+    if (slots[slot].opaque && a >= 1.0f && !additive)
         glDisable(GL_BLEND);
+    else
+        glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     if (texEnvMode == 0) {
         static const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -258,6 +261,4 @@ void SpriteSheet::drawSprite(float x, float y, int slot, int orientation, float 
     glVertex2f(left, top);
     glEnd();
     glPopMatrix();
-    if (unblended)
-        glEnable(GL_BLEND);
 }

@@ -55,7 +55,8 @@ TEST_F(OpaqueCells, OnlyPicturesWithoutAMaskPixelAreOpaque)
 }
 
 // Each draw of an opaque slot, over a busy background, gives the same whole
-// frame as the same draw with blending, and leaves blending on for the next.
+// frame as the same draw with blending, and the transparent cell drawn next
+// is blended again.
 TEST_F(OpaqueCells, UnblendedDrawsGiveTheBlendedPixels)
 {
     SpriteSheet cells;
@@ -95,7 +96,6 @@ TEST_F(OpaqueCells, UnblendedDrawsGiveTheBlendedPixels)
             c.sheet->drawSprite(0.03f, -0.02f, 0, c.orientation, c.w, c.h, c.angle, c.texEnvMode, c.r, c.g, c.b,
                                 c.a, c.additive);
             masked.drawSprite(-0.05f, 0.0f, 2, 0, 0.3f, 0.3f, -15.0f, 0, 1, 1, 1, 1, 0);
-            EXPECT_TRUE(glIsEnabled(GL_BLEND)) << "case " << i;
             frames[reference] = readWholeFrame();
         }
         c.sheet->slots[0].opaque = true;
