@@ -174,6 +174,35 @@ Measure runFloor(GameObjects& g, int frames, bool withTexts, bool blended)
     return rec.finish();
 }
 
+// The floor drawn the game's way and with every cell blended, frame by frame
+// in turn, so that both see the same load; CPU per frame is the median of
+// each frame's own CPU time here.
+void runFloorInTurns(GameObjects& g, int frames, Measure* cheap, Measure* blended)
+{
+    std::vector<double> cpu[2], draw[2];
+    long long lastCpu = processCpuNanos();
+    for (int i = 0; i < 2 * (frames + WARM_UP_FRAMES); ++i) {
+        int b = i % 2;
+        setEveryCellBlended(g, b == 1);
+        long long t0 = nowNanos();
+        drawFloor(&g.background);
+        flipFrame();
+        long long c = processCpuNanos();
+        if (i >= 2 * WARM_UP_FRAMES) {
+            draw[b].push_back(static_cast<double>(s_flipEnd - t0));
+            cpu[b].push_back(static_cast<double>(c - lastCpu));
+        }
+        lastCpu = c;
+    }
+    setEveryCellBlended(g, false);
+    Measure* out[2] = {cheap, blended};
+    for (int b = 0; b < 2; ++b) {
+        out[b]->fps = 0.0;
+        out[b]->cpuMsPerFrame = quantile(cpu[b], 0.5) / 1e6;
+        out[b]->drawFlipMs = quantile(draw[b], 0.5) / 1e6;
+    }
+}
+
 // A game scene in play; a cleared level starts again.
 Measure runPlay(GameObjects& g, int frames, const PlayScene& scene, bool blended)
 {
@@ -278,7 +307,8 @@ void printTable(const std::vector<Row>& rows, const std::vector<double>& toTitle
 {
     const std::vector<Measure>& floor = rows[0].runs;
     std::printf("\nEach cell: min/median/max over %zu rounds. Ratios are to the floor-only\n"
-                "reference of the same round. draw+flip: median per frame; logic: per step.\n\n",
+                "reference of the same round. draw+flip: median per frame; logic: per step.\n"
+                "The two rows in turns alternate frame by frame; their CPU is a per-frame median.\n\n",
                 floor.size());
     std::printf("%-14s %-16s %-20s %-18s %-17s %-18s %-18s %-16s\n", "scene", "fps", "CPU ms/frame",
                 "draw+flip ms", "logic us median", "logic us p95", "CPU / floor", "draw / floor");
@@ -349,6 +379,8 @@ int runBench(int argc, char** argv)
     rows.push_back({"floor + texts", {}});
     rows.push_back({"floor, blended", {}});
     rows.push_back({"level 1, blended", {}});
+    rows.push_back({"floor in turns", {}});
+    rows.push_back({"  ...blended", {}});
     for (int r = 0; r < rounds; ++r) {
         std::fprintf(stderr, "round %d of %d\n", r + 1, rounds);
         rows[0].runs.push_back(runFloor(g, frames, false, false));
@@ -358,6 +390,10 @@ int runBench(int argc, char** argv)
         rows[TEXT_ROW].runs.push_back(runFloor(g, frames, true, false));
         rows[6].runs.push_back(runFloor(g, frames, false, true));
         rows[7].runs.push_back(runPlay(g, frames, PLAY_SCENES[0], true));
+        Measure cheap, blended;
+        runFloorInTurns(g, frames, &cheap, &blended);
+        rows[8].runs.push_back(cheap);
+        rows[9].runs.push_back(blended);
     }
     printTable(rows, toTitle);
     std::_Exit(0);
