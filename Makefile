@@ -3,6 +3,7 @@
 #   make play            install what is missing, build, start the windowed 1024x768 build
 #   make play DELIVERABLE=draxelon-800x600-window   start another build
 #   make test            install what is missing, build, run every test
+#   make bench           build, then measure the cost of the game's frames (BENCH_ARGS="--rounds 5")
 
 BUILD ?= build
 DELIVERABLE ?= draxelon-1024x768-window
@@ -17,7 +18,7 @@ FULLSCREEN_TEST_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 missing = $(shell for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done)
 
-.PHONY: all build configure deps test-deps play test clean
+.PHONY: all build configure deps test-deps play test bench clean
 
 all: build
 
@@ -45,6 +46,9 @@ play: deps build
 
 test: test-deps build
 	tests/run-tests.sh $(BUILD)
+
+bench: test-deps build
+	tools/bench/run-bench.sh $(BUILD) $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD)

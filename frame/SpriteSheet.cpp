@@ -6,6 +6,127 @@
 #include <allegro.h>
 #include <alleggl.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A picture that two owners need (the player's sheet, the black picture) is
+// loaded once: the second owner takes the textures the first one made, as
+// long as the file is the same and unchanged. Each texture counts the slots
+// holding it and is deleted with its last holder.
+namespace {
+
+struct LoadedPicture {
+    std::string key;
+    std::vector<std::pair<int, TextureSlot>> slots; // slot number, texture
+};
+
+std::vector<LoadedPicture> s_loaded;
+std::map<unsigned int, int> s_holders;
+
+// The file's identity and state and how it is cut; empty when the file
+// cannot be read, which is then loaded (and reported) as usual.
+std::string pictureKey(const char* path, int cellSize)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return std::string();
+    char key[160];
+    std::snprintf(key, sizeof key, "%llu:%llu:%lld:%lld.%09ld:%d", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+                  static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec, cellSize);
+    return key;
+}
+
+const LoadedPicture* findLoaded(const std::string& key)
+{
+    if (key.empty())
+        return nullptr;
+    for (const LoadedPicture& picture : s_loaded) {
+        if (picture.key == key)
+            return &picture;
+    }
+    return nullptr;
+}
+
+// Lets go of a slot's texture; the last holder deletes it.
+void releaseTexture(unsigned int& texture)
+{
+    if (texture == 0)
+        return;
+    auto held = s_holders.find(texture);
+    if (held != s_holders.end()) {
+        if (--held->second > 0) {
+            texture = 0;
+            return;
+        }
+        s_holders.erase(held);
+        for (auto it = s_loaded.begin(); it != s_loaded.end();) {
+            bool uses = false;
+            for (const auto& slot : it->slots)
+                uses = uses || slot.second.texture == texture;
+            it = uses ? s_loaded.erase(it) : it + 1;
+        }
+    }
+    glDeleteTextures(1, &texture);
+    texture = 0;
+}
+
+// Records the slots a load has just filled, each texture held once.
+void rememberLoaded(const std::string& key, const TextureSlot* slots, const std::vector<int>& filled)
+{
+    if (key.empty())
+        return;
+    LoadedPicture picture{key, {}};
+    for (int n : filled) {
+        picture.slots.emplace_back(n, slots[n]);
+        ++s_holders[slots[n].texture];
+    }
+    s_loaded.push_back(picture);
+}
+
+// Puts a loaded picture's textures into these slots, one more holder each.
+void share(const LoadedPicture& picture, TextureSlot* slots)
+{
+    for (const auto& loaded : picture.slots) {
+        TextureSlot& slot = slots[loaded.first];
+        releaseTexture(slot.texture);
+        slot = loaded.second;
+        ++s_holders[slot.texture];
+    }
+}
+
+// The slots a sheet cut into cells of this size fills.
+std::vector<int> cellSlots(int cellSize)
+{
+    std::vector<int> filled;
+    for (int y = 0; y < 256; y += cellSize) {
+        for (int x = 0; x < 256; x += cellSize)
+            filled.push_back((y / cellSize) * 8 + x / cellSize);
+    }
+    return filled;
+}
+
+} // namespace
+
+// True when no pixel of the picture is its mask colour, the one colour that
+// becomes transparent in a masked texture.
+static bool hasNoMaskPixel(BITMAP* picture)
+{
+    int mask = bitmap_mask_color(picture);
+    for (int y = 0; y < picture->h; ++y) {
+        for (int x = 0; x < picture->w; ++x) {
+            if (getpixel(picture, x, y) == mask)
+                return false;
+        }
+    }
+    return true;
+}
+
 int TextureSlot::load(const char* path)
 {
     BITMAP* picture = loadCheckedBitmap(path);
@@ -14,19 +135,17 @@ int TextureSlot::load(const char* path)
         return 0;
     }
     GLuint made = allegro_gl_make_masked_texture(picture);
-    if (texture != 0)
-        glDeleteTextures(1, &texture);
+    releaseTexture(texture);
     texture = made;
+    opaque = hasNoMaskPixel(picture);
     destroy_bitmap(picture);
     return 1;
 }
 
 SpriteSheet::~SpriteSheet()
 {
-    for (TextureSlot& slot : slots) {
-        if (slot.texture != 0)
-            glDeleteTextures(1, &slot.texture);
-    }
+    for (TextureSlot& slot : slots)
+        releaseTexture(slot.texture);
 }
 
 int SpriteSheet::addImage(const char* path)
@@ -35,16 +154,36 @@ int SpriteSheet::addImage(const char* path)
         showMessage("No room for more sprites!");
         return -1;
     }
+    std::string key = pictureKey(path, 0);
+    if (const LoadedPicture* loaded = findLoaded(key)) {
+        // A whole picture is remembered as slot 0 of the slots from its own.
+        share(*loaded, &slots[count]);
+        return count++;
+    }
     if (!slots[count].load(path)) {
         // The second box shows the path as it stands, never as a format.
         showMessage(path);
         return -1;
     }
+    rememberLoaded(key, &slots[count], {0});
     return count++;
 }
 
-int SpriteSheet::loadCells32(const char* path) { return loadCells(path, 32); }
-int SpriteSheet::loadCells64(const char* path) { return loadCells(path, 64); }
+int SpriteSheet::loadCells32(const char* path) { return loadSharedCells(path, 32); }
+int SpriteSheet::loadCells64(const char* path) { return loadSharedCells(path, 64); }
+
+int SpriteSheet::loadSharedCells(const char* path, int cellSize)
+{
+    std::string key = pictureKey(path, cellSize);
+    if (const LoadedPicture* loaded = findLoaded(key)) {
+        share(*loaded, slots);
+        return 1;
+    }
+    if (!loadCells(path, cellSize))
+        return 0;
+    rememberLoaded(key, slots, cellSlots(cellSize));
+    return 1;
+}
 
 int SpriteSheet::loadCells(const char* path, int cellSize)
 {
@@ -64,9 +203,9 @@ int SpriteSheet::loadCells(const char* path, int cellSize)
         for (int x = 0; x < 256; x += cellSize) {
             blit(picture, cell, x, y, 0, 0, cellSize, cellSize);
             TextureSlot& slot = slots[(y / cellSize) * 8 + x / cellSize];
-            if (slot.texture != 0)
-                glDeleteTextures(1, &slot.texture);
+            releaseTexture(slot.texture);
             slot.texture = allegro_gl_make_masked_texture(cell);
+            slot.opaque = hasNoMaskPixel(cell);
         }
     }
     destroy_bitmap(picture);
@@ -78,6 +217,14 @@ void SpriteSheet::drawSprite(float x, float y, int slot, int orientation, float 
                              int texEnvMode, float r, float g, float b, float a, int additive)
 {
     glBindTexture(GL_TEXTURE_2D, slots[slot].texture);
+    // A fully opaque picture at full alpha, blended normally, replaces what
+    // lies below it: the same pixels come out with blending off, for less
+    // work. Every sprite sets blending for itself, so a run of opaque cells
+    // (the floor) turns it off once.
+    if (slots[slot].opaque && a >= 1.0f && !additive)
+        glDisable(GL_BLEND);
+    else
+        glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     if (texEnvMode == 0) {
         static const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -4,6 +4,9 @@
 class TextureSlot {
 public:
     unsigned int texture = 0;
+    // True when the picture has no pixel of the mask colour: such a texture
+    // is drawn without blending, which gives the same pixels for less work.
+    bool opaque = false;
 
     // Loads a picture into this slot as a masked texture. 1 on success; on
     // failure shows "Error Loading Bitmap!" and keeps the old texture.
@@ -39,5 +42,8 @@ public:
                     int texEnvMode, float r, float g, float b, float a, int additive);
 
 private:
+    // Takes the textures of the same file already loaded and cut the same
+    // way by another sheet, or loads and cuts it.
+    int loadSharedCells(const char* path, int cellSize);
     int loadCells(const char* path, int cellSize);
 };

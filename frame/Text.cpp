@@ -50,15 +50,16 @@ static void setTextGlState()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-// Four black copies around (x, y), then the text itself on top.
-static void printWithOutline(FONT* font, float x, float y, float offset, int colour, const char* text)
+// Four black copies around (x, y), then the text itself on top. Each offset
+// position is worked out in double precision and rounded to float once.
+static void printWithOutline(FONT* font, float x, float y, double offset, int colour, const char* text)
 {
     PrintableText printable(text);
     int black = makecol(0, 0, 0);
-    float left = x - offset;
-    float right = x + offset;
-    float below = y - offset;
-    float above = y + offset;
+    float left = static_cast<float>(x - offset);
+    float right = static_cast<float>(x + offset);
+    float below = static_cast<float>(y - offset);
+    float above = static_cast<float>(y + offset);
     printable.print(font, left, below, black);
     printable.print(font, right, below, black);
     printable.print(font, left, above, black);
@@ -74,7 +75,7 @@ void printOutlined(FONT* font, float x, float y, int colour, const char* format,
     formatText(text, format, args);
     va_end(args);
     setTextGlState();
-    printWithOutline(font, x, y, 0.004f, colour, text);
+    printWithOutline(font, x, y, 0.004, colour, text);
 }
 
 void printPlain(FONT* font, float x, float y, int colour, const char* format, ...)
@@ -97,7 +98,7 @@ void FloatingText::update(float dt)
 void FloatingText::draw()
 {
     setTextGlState();
-    printWithOutline(font, pos.x, pos.y, 0.001f, colour, text);
+    printWithOutline(font, pos.x, pos.y, 0.001, colour, text);
 }
 
 void FloatingText::unlinkAndDelete()

@@ -99,6 +99,12 @@ void Game::deathCheck()
 
 void Game::playFrame()
 {
+    stepFrame();
+    drawFrame();
+}
+
+void Game::stepFrame()
+{
     al_poll_duh(g_musicPlayer);
     world->updateTargets();
 
@@ -114,7 +120,10 @@ void Game::playFrame()
     collisions->shipsVsEnemies(squad, enemies);
 
     deathCheck();
+}
 
+void Game::drawFrame()
+{
     drawScene(world, background, texts);
     printOutlined(g_hudFont, 1.0f, -0.9f, makecol(255, 255, 255), "Level : %i", spawner->level);
     flipFrame();

@@ -44,6 +44,11 @@ struct Game {
     // picture and the flip. The level-complete check and the end test follow
     // it in playLevels.
     void playFrame();
+    // The two halves of a frame: its logic (music, targeting, updates,
+    // collisions, the death check) and its picture (the scene, the level
+    // number, the flip).
+    void stepFrame();
+    void drawFrame();
     // After a level is complete: the level-up screen every third level, a fade
     // out, then the next level faded in, or the end of the game after level 50.
     void levelTransition();

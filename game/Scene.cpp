@@ -11,11 +11,7 @@
 
 #include <allegro.h>
 
-// The floor tile is cell 0 of the background sheet, drawn 0.2 x 0.15 world
-// units. Columns run from x -1.25 and rows from y -1.0, so the tiles reach
-// half a tile past the field's left and bottom edges and cover the whole
-// visible field: the buffer need never be cleared during play.
-static void drawFloor(SpriteSheet* background)
+void drawFloor(SpriteSheet* background)
 {
     for (float x = -1.25f; x < 1.25f; x += 0.2f) {
         for (float y = -1.0f; y < 1.0f; y += 0.15f)

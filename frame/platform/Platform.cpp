@@ -37,6 +37,10 @@ void showMessagef(const char* format, ...)
     showMessage(text);
 }
 
+static long long s_resumedAt = 0;
+
+long long lastFrameResumedAt() { return s_resumedAt; }
+
 void flipFrame()
 {
     using Clock = std::chrono::steady_clock;
@@ -56,6 +60,7 @@ void flipFrame()
         // rhythm again from now rather than rushing to catch up.
         nextFrame = now + frameTime;
     }
+    s_resumedAt = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
 void pauseWhileWaiting()

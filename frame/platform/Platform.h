@@ -20,6 +20,9 @@ void setMessagesToTerminal(bool toTerminal);
 // holds the rate at no more than 60 frames per second, since there is often
 // no vertical sync to do it.
 void flipFrame();
+// When the last flipFrame handed control back, in steady-clock nanoseconds:
+// where a frame's own work begins, after the wait that paces it.
+long long lastFrameResumedAt();
 
 // A moment's sleep for loops that only wait for input, so that waiting does
 // not keep a processor busy.

@@ -1,0 +1,402 @@
+// Measures what the game's frames cost on this machine. The real game code
+// runs scripted scenes on fixed seeds in a 1024x768 window, paced at 60
+// frames per second as in play, beside a reference that draws only the arena
+// floor the way the game does. Every scene runs once per round; the rounds
+// alternate the scenes so that a noisy machine spreads its noise over all of
+// them, and the table gives min/median/max over the rounds.
+#include "arena/PlayerShip.h"
+#include "frame/Text.h"
+#include "frame/platform/Platform.h"
+#include "game/Scene.h"
+#include "game/Startup.h"
+#include "tools/bench/Scenes.h"
+
+#include <allegro.h>
+#include <alleggl.h>
+
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+long long nowNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// CPU time of the whole process, every thread (the renderer's included).
+long long processCpuNanos()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// The moment the last buffer flip returned, and a hook run after each flip.
+long long s_flipEnd = 0;
+std::function<void()> s_afterFlip;
+
+} // namespace
+
+// Stands in front of AllegroGL's flip to see when each frame is shown.
+extern "C" void allegro_gl_flip(void)
+{
+    using Flip = void (*)(void);
+    static Flip real = reinterpret_cast<Flip>(dlsym(RTLD_NEXT, "allegro_gl_flip"));
+    real();
+    s_flipEnd = nowNanos();
+    if (s_afterFlip)
+        s_afterFlip();
+}
+
+namespace {
+
+double quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    size_t i = static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+    return values[i];
+}
+
+// One scene measured once.
+struct Measure {
+    double fps = 0.0;
+    double cpuMsPerFrame = 0.0;
+    double drawFlipMs = 0.0;    // median per frame
+    double logicUsMedian = 0.0; // per simulation step
+    double logicUsP95 = 0.0;
+    bool hasLogic = false;
+};
+
+// Collects the figures of the measured frames of one scene run.
+class Recorder {
+public:
+    explicit Recorder(int frames)
+        : frames_(frames)
+    {
+    }
+
+    void startWindow()
+    {
+        wall0_ = nowNanos();
+        cpu0_ = processCpuNanos();
+    }
+    void frame(double drawFlipNanos, double logicNanos)
+    {
+        drawFlip_.push_back(drawFlipNanos);
+        if (logicNanos >= 0.0)
+            logic_.push_back(logicNanos);
+    }
+    bool full() const { return static_cast<int>(drawFlip_.size()) >= frames_; }
+    Measure finish()
+    {
+        long long wall = nowNanos() - wall0_;
+        long long cpu = processCpuNanos() - cpu0_;
+        Measure m;
+        double n = static_cast<double>(drawFlip_.size());
+        m.fps = n * 1e9 / static_cast<double>(wall);
+        m.cpuMsPerFrame = static_cast<double>(cpu) / 1e6 / n;
+        m.drawFlipMs = quantile(drawFlip_, 0.5) / 1e6;
+        m.hasLogic = !logic_.empty();
+        m.logicUsMedian = quantile(logic_, 0.5) / 1e3;
+        m.logicUsP95 = quantile(logic_, 0.95) / 1e3;
+        return m;
+    }
+
+private:
+    int frames_;
+    long long wall0_ = 0;
+    long long cpu0_ = 0;
+    std::vector<double> drawFlip_;
+    std::vector<double> logic_;
+};
+
+const int WARM_UP_FRAMES = 60;
+
+// Every cell blended, as every cell was drawn before opaque ones skipped
+// blending: the rows marked "blended" show that cost in the same run.
+void setEveryCellBlended(GameObjects& g, bool blended)
+{
+    static std::map<unsigned int, bool> s_opaque; // texture -> opaque as loaded
+    for (SpriteSheet* sheet : g.sheets()) {
+        for (TextureSlot& slot : sheet->slots) {
+            if (blended) {
+                if (slot.opaque)
+                    s_opaque[slot.texture] = true;
+                slot.opaque = false;
+            } else {
+                slot.opaque = s_opaque.count(slot.texture) != 0;
+            }
+        }
+    }
+}
+
+// The outlined texts the text row draws over the floor in every frame.
+const int TEXTS_PER_FRAME = 20;
+const size_t TEXT_ROW = 5;
+
+// The floor alone, or the floor with TEXTS_PER_FRAME outlined HUD texts.
+Measure runFloor(GameObjects& g, int frames, bool withTexts, bool blended)
+{
+    setEveryCellBlended(g, blended);
+    const int white = makecol(255, 255, 255);
+    Recorder rec(frames);
+    for (int i = 0; !rec.full(); ++i) {
+        if (i == WARM_UP_FRAMES)
+            rec.startWindow();
+        long long t0 = nowNanos();
+        drawFloor(&g.background);
+        for (int t = 0; withTexts && t < TEXTS_PER_FRAME; ++t)
+            printOutlined(g_hudFont, -1.2f + 0.5f * static_cast<float>(t % 5), 0.9f - 0.4f * static_cast<float>(t / 5),
+                          white, "Score : %i", 1000 * i + t);
+        flipFrame();
+        if (i >= WARM_UP_FRAMES)
+            rec.frame(static_cast<double>(s_flipEnd - t0), -1.0);
+    }
+    setEveryCellBlended(g, false);
+    return rec.finish();
+}
+
+// The floor drawn the game's way and with every cell blended, frame by frame
+// in turn, so that both see the same load; CPU per frame is the median of
+// each frame's own CPU time here.
+void runFloorInTurns(GameObjects& g, int frames, Measure* cheap, Measure* blended)
+{
+    std::vector<double> cpu[2], draw[2];
+    long long lastCpu = processCpuNanos();
+    for (int i = 0; i < 2 * (frames + WARM_UP_FRAMES); ++i) {
+        int b = i % 2;
+        setEveryCellBlended(g, b == 1);
+        long long t0 = nowNanos();
+        drawFloor(&g.background);
+        flipFrame();
+        long long c = processCpuNanos();
+        if (i >= 2 * WARM_UP_FRAMES) {
+            draw[b].push_back(static_cast<double>(s_flipEnd - t0));
+            cpu[b].push_back(static_cast<double>(c - lastCpu));
+        }
+        lastCpu = c;
+    }
+    setEveryCellBlended(g, false);
+    Measure* out[2] = {cheap, blended};
+    for (int b = 0; b < 2; ++b) {
+        out[b]->fps = 0.0;
+        out[b]->cpuMsPerFrame = quantile(cpu[b], 0.5) / 1e6;
+        out[b]->drawFlipMs = quantile(draw[b], 0.5) / 1e6;
+    }
+}
+
+// A game scene in play; a cleared level starts again.
+Measure runPlay(GameObjects& g, int frames, const PlayScene& scene, bool blended)
+{
+    startScene(g, scene);
+    Recorder rec(frames);
+    for (int i = 0; !rec.full(); ++i) {
+        if (i == WARM_UP_FRAMES)
+            rec.startWindow();
+        keepSceneGoing(g, scene);
+        if (blended)
+            setEveryCellBlended(g, true);
+        long long t0 = nowNanos();
+        g.game.stepFrame();
+        long long t1 = nowNanos();
+        g.game.drawFrame();
+        if (i >= WARM_UP_FRAMES)
+            rec.frame(static_cast<double>(s_flipEnd - t1), static_cast<double>(t1 - t0));
+        if (g.world.countLiveEnemies() == 0)
+            g.spawner.spawnCurrentLevel();
+    }
+    mouse_b = 0;
+    setEveryCellBlended(g, false);
+    return rec.finish();
+}
+
+// The main menu, left through "start game", the start level and the
+// difficulty once the frames are measured. A key the script presses is let go
+// a moment later by a helper thread, as a player would.
+Measure runMenu(GameObjects& g, int frames)
+{
+    Recorder rec(frames);
+    int flips = 0;
+    bool measured = false;
+    Measure result;
+    s_afterFlip = [&] {
+        ++flips;
+        if (flips == WARM_UP_FRAMES)
+            rec.startWindow();
+        else if (flips > WARM_UP_FRAMES && !rec.full())
+            rec.frame(static_cast<double>(s_flipEnd - lastFrameResumedAt()), -1.0);
+        if (rec.full() && !measured) {
+            measured = true;
+            result = rec.finish();
+        }
+        if (measured && !key[KEY_ENTER]) {
+            key[KEY_ENTER] = 1;
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                key[KEY_ENTER] = 0;
+            }).detach();
+        }
+    };
+    g.frontEnd.mainMenu();
+    s_afterFlip = nullptr;
+    while (key[KEY_ENTER])
+        pauseWhileWaiting();
+    return result;
+}
+
+// Starts the windowed game and waits for its title's first frame; seconds,
+// or a negative value when the game never showed one.
+double timeToTitle()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1.0;
+    long long t0 = nowNanos();
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        setenv("DRAXELON_BENCH_FRAME_FD", fd.c_str(), 1);
+        setenv("LD_PRELOAD", DRAXELON_BENCH_FIRST_FRAME, 1);
+        execl("./" DRAXELON_BENCH_GAME, DRAXELON_BENCH_GAME, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char byte = 0;
+    ssize_t got = read(fds[0], &byte, 1);
+    long long t1 = nowNanos();
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return got == 1 ? static_cast<double>(t1 - t0) / 1e9 : -1.0;
+}
+
+struct Row {
+    const char* name;
+    std::vector<Measure> runs;
+};
+
+std::string spread(const std::vector<double>& v, const char* format)
+{
+    char a[32], b[32], c[32];
+    std::snprintf(a, sizeof a, format, *std::min_element(v.begin(), v.end()));
+    std::snprintf(b, sizeof b, format, quantile(v, 0.5));
+    std::snprintf(c, sizeof c, format, *std::max_element(v.begin(), v.end()));
+    return std::string(a) + "/" + b + "/" + c;
+}
+
+void printTable(const std::vector<Row>& rows, const std::vector<double>& toTitle)
+{
+    const std::vector<Measure>& floor = rows[0].runs;
+    std::printf("\nEach cell: min/median/max over %zu rounds. Ratios are to the floor-only\n"
+                "reference of the same round. draw+flip: median per frame; logic: per step.\n"
+                "The two rows in turns alternate frame by frame; their CPU is a per-frame median.\n\n",
+                floor.size());
+    std::printf("%-14s %-16s %-20s %-18s %-17s %-18s %-18s %-16s\n", "scene", "fps", "CPU ms/frame",
+                "draw+flip ms", "logic us median", "logic us p95", "CPU / floor", "draw / floor");
+    for (const Row& row : rows) {
+        std::vector<double> fps, cpu, draw, lm, lp, cpuRatio, drawRatio;
+        bool hasLogic = false;
+        for (size_t i = 0; i < row.runs.size(); ++i) {
+            const Measure& m = row.runs[i];
+            fps.push_back(m.fps);
+            cpu.push_back(m.cpuMsPerFrame);
+            draw.push_back(m.drawFlipMs);
+            lm.push_back(m.logicUsMedian);
+            lp.push_back(m.logicUsP95);
+            hasLogic = hasLogic || m.hasLogic;
+            cpuRatio.push_back(m.cpuMsPerFrame / floor[i].cpuMsPerFrame);
+            drawRatio.push_back(m.drawFlipMs / floor[i].drawFlipMs);
+        }
+        std::printf("%-14s %-16s %-20s %-18s %-17s %-18s %-18s %-16s\n", row.name, spread(fps, "%.1f").c_str(),
+                    spread(cpu, "%.2f").c_str(), spread(draw, "%.2f").c_str(),
+                    hasLogic ? spread(lm, "%.0f").c_str() : "-", hasLogic ? spread(lp, "%.0f").c_str() : "-",
+                    spread(cpuRatio, "%.2f").c_str(), spread(drawRatio, "%.2f").c_str());
+    }
+    // What one outlined text adds to a frame, from the text row.
+    const std::vector<Measure>& texts = rows[TEXT_ROW].runs;
+    std::vector<double> textCpu, textDraw;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        textCpu.push_back((texts[i].cpuMsPerFrame - floor[i].cpuMsPerFrame) * 1000.0 / TEXTS_PER_FRAME);
+        textDraw.push_back((texts[i].drawFlipMs - floor[i].drawFlipMs) * 1000.0 / TEXTS_PER_FRAME);
+    }
+    std::printf("\none outlined text (floor + %d texts, less the floor): CPU us %s, draw+flip us %s\n",
+                TEXTS_PER_FRAME, spread(textCpu, "%.0f").c_str(), spread(textDraw, "%.0f").c_str());
+    std::vector<double> ok;
+    for (double t : toTitle)
+        if (t >= 0.0)
+            ok.push_back(t);
+    if (ok.empty())
+        std::printf("\nlaunch to title's first frame: the game showed no title\n");
+    else
+        std::printf("\nlaunch to title's first frame, s: %s (%zu of %zu launches)\n", spread(ok, "%.3f").c_str(),
+                    ok.size(), toTitle.size());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int runBench(int argc, char** argv)
+{
+    int rounds = 3;
+    int frames = 300;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--frames") == 0)
+            frames = std::max(10, std::atoi(argv[i + 1]));
+    }
+
+    // Start-up is timed first, while nothing else of the benchmark runs.
+    std::vector<double> toTitle;
+    for (int r = 0; r < rounds; ++r)
+        toTitle.push_back(timeToTitle());
+
+    initGame();
+    GameObjects g;
+    std::vector<Row> rows = {{"floor only", {}}};
+    for (const PlayScene& scene : PLAY_SCENES)
+        rows.push_back({scene.name, {}});
+    rows.push_back({"main menu", {}});
+    rows.push_back({"floor + texts", {}});
+    rows.push_back({"floor, blended", {}});
+    rows.push_back({"level 1, blended", {}});
+    rows.push_back({"floor in turns", {}});
+    rows.push_back({"  ...blended", {}});
+    for (int r = 0; r < rounds; ++r) {
+        std::fprintf(stderr, "round %d of %d\n", r + 1, rounds);
+        rows[0].runs.push_back(runFloor(g, frames, false, false));
+        for (int s = 0; s < 3; ++s)
+            rows[1 + s].runs.push_back(runPlay(g, frames, PLAY_SCENES[s], false));
+        rows[4].runs.push_back(runMenu(g, frames));
+        rows[TEXT_ROW].runs.push_back(runFloor(g, frames, true, false));
+        rows[6].runs.push_back(runFloor(g, frames, false, true));
+        rows[7].runs.push_back(runPlay(g, frames, PLAY_SCENES[0], true));
+        Measure cheap, blended;
+        runFloorInTurns(g, frames, &cheap, &blended);
+        rows[8].runs.push_back(cheap);
+        rows[9].runs.push_back(blended);
+    }
+    printTable(rows, toTitle);
+    std::_Exit(0);
+}
+
+int main(int argc, char** argv) { return runBench(argc, argv); }
