@@ -24,10 +24,10 @@ std::map<std::string, int> s_reads;
 } // namespace
 
 // Counts the files read, then reads them for real.
-extern "C" BITMAP* load_bitmap(const char* filename, RGB* pal)
+extern "C" BITMAP* load_bmp(const char* filename, RGB* pal)
 {
     using Load = BITMAP* (*)(const char*, RGB*);
-    static Load real = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "load_bitmap"));
+    static Load real = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "load_bmp"));
     ++s_reads[filename];
     return real(filename, pal);
 }
