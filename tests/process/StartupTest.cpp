@@ -119,19 +119,40 @@ TEST_F(StartupTest, FullScreenBuildUnderXvfbReportsTheModeAndExitsWithoutACrash)
     EXPECT_EQ(boxes.lines(), std::vector<std::string>{"Error setting OpenGL GFX mode"});
 }
 
+TEST_F(StartupTest, WithoutAnXServerTheGameSaysSoAndEndsWithoutACrash)
+{
+    for (const char* where : {"no such display", "no DISPLAY at all"}) {
+        SCOPED_TRACE(where);
+        std::map<std::string, std::string> env = {{"DISPLAY", ":987"}};
+        if (std::string(where) == "no DISPLAY at all")
+            env = {{"DISPLAY", ""}};
+        ChildProcess game({program("draxelon-1024x768-window")}, RUN_DIR, env);
+        ASSERT_TRUE(game.waitFor(60));
+        EXPECT_TRUE(game.exited()) << "signal " << game.signal();
+        EXPECT_EQ(game.exitCode(), 2);
+        EXPECT_NE(game.output().find("Cannot start Allegro: no display\n"), std::string::npos) << game.output();
+    }
+    EXPECT_TRUE(boxes.lines().empty());
+}
+
 TEST_F(StartupTest, SixteenBitBuildOpensOnASixteenBitServerWithoutPinkHoles)
 {
     // A server of its own at 16 bits per pixel, where the build gets the
-    // colour depth it asks for.
-    ChildProcess server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x16", "-nolisten", "tcp"}, "/");
+    // colour depth it asks for. It must not reset when its last client
+    // leaves: the searches for the window come and go while the game starts.
+    ChildProcess server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x16", "-nolisten", "tcp",
+                         "-noreset"},
+                        "/");
     std::string number;
-    for (int tries = 0; tries < 100 && number.empty(); ++tries) {
-        // The server writes its display number on a line of its own, among
-        // its warnings.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (number.empty() && server.running() && std::chrono::steady_clock::now() < until) {
+        // The server writes its display number, once it takes connections,
+        // on a line of its own among its warnings; a line still without its
+        // newline may be cut short.
         std::istringstream lines(server.output());
         std::string line;
         while (std::getline(lines, line) && number.empty()) {
-            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos && !lines.eof())
                 number = line;
         }
         if (number.empty())
