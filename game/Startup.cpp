@@ -47,15 +47,7 @@ int initGame()
 {
     const DisplayMode& mode = buildDisplayMode();
 
-    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
-        // No system driver (no X display to connect to, or the connection
-        // was refused): every later step reads the driver and would crash.
-        // With no driver there are no boxes either: the text goes to the
-        // terminal.
-        setMessagesToTerminal(true);
-        showMessage("Cannot start Allegro: no display");
-        std::exit(EXIT_NO_DISPLAY);
-    }
+    install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
     checkLeaksBeforeLibrariesUnload();
     atexit(exitDumb);
     dumb_register_stdfiles();

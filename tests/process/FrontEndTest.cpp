@@ -187,7 +187,8 @@ TEST_F(FrontEndProcess, LevelUpTakesTheRowClickedWithTheRealMouse)
 {
     Probe p("levelup");
     ASSERT_TRUE(p.hasWindow()) << p.process().output();
-    p.tap({"space"});
+    // Held until the level-up screen darkens the picture.
+    ASSERT_TRUE(holdButtonUntilPictureChanges(display(), p.window(), 3, 60));
     // The pointer starts in the middle, in no band; then at y -0.2, between
     // the second and the third band: neither click picks anything.
     p.click(1);

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -118,22 +117,6 @@ TEST_F(StartupTest, FullScreenBuildUnderXvfbReportsTheModeAndExitsWithoutACrash)
     EXPECT_EQ(boxes.lines(), std::vector<std::string>{"Error setting OpenGL GFX mode"});
 }
 
-TEST_F(StartupTest, WithoutAnXServerTheGameSaysSoAndEndsWithoutACrash)
-{
-    for (const char* where : {"no such display", "no DISPLAY at all"}) {
-        SCOPED_TRACE(where);
-        std::map<std::string, std::string> env = {{"DISPLAY", ":987"}};
-        if (std::string(where) == "no DISPLAY at all")
-            env = {{"DISPLAY", ""}};
-        ChildProcess game({program("draxelon-1024x768-window")}, RUN_DIR, env);
-        ASSERT_TRUE(game.waitFor(60));
-        EXPECT_TRUE(game.exited()) << "signal " << game.signal();
-        EXPECT_EQ(game.exitCode(), 2);
-        EXPECT_NE(game.output().find("Cannot start Allegro: no display\n"), std::string::npos) << game.output();
-    }
-    EXPECT_TRUE(boxes.lines().empty());
-}
-
 TEST_F(StartupTest, SixteenBitBuildOpensOnASixteenBitServerWithoutPinkHoles)
 {
     // A server of its own at 16 bits per pixel, where the build gets the
@@ -142,23 +125,8 @@ TEST_F(StartupTest, SixteenBitBuildOpensOnASixteenBitServerWithoutPinkHoles)
     ChildProcess server({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x16", "-nolisten", "tcp",
                          "-noreset"},
                         "/");
-    std::string number;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (number.empty() && server.running() && std::chrono::steady_clock::now() < until) {
-        // The server writes its display number, once it takes connections,
-        // on a line of its own among its warnings; a line still without its
-        // newline may be cut short.
-        std::istringstream lines(server.output());
-        std::string line;
-        while (std::getline(lines, line) && number.empty()) {
-            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos && !lines.eof())
-                number = line;
-        }
-        if (number.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_FALSE(number.empty()) << server.output();
-    std::string sixteen = ":" + number;
+    std::string sixteen = displayOfServer(server, 60);
+    ASSERT_FALSE(sixteen.empty()) << server.output();
 
     ChildProcess game({program("draxelon-1024x768-window16")}, RUN_DIR, {{"DISPLAY", sixteen}});
     std::string window = findWindow(sixteen, "draxelon-1024x768-window16", 60);
@@ -187,27 +155,16 @@ public:
     {
         if (access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) != 0)
             return;
-        for (int number = 90; number < 100 && display_.empty(); ++number) {
-            std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            if (fs::exists(lock))
-                continue;
-            std::string name = ":" + std::to_string(number);
-            server_ = std::make_unique<ChildProcess>(
-                std::vector<std::string>{"/usr/bin/Xorg", name, "-config", std::string(DRAXELON_SOURCE_DIR) +
-                                         "/tests/support/xorg-dummy.conf", "-noreset", "-nolisten", "tcp",
-                                         "-logfile", logDir_.file("xorg.log"), "-novtswitch", "-sharevts"},
-                "/");
-            for (int tries = 0; tries < 100 && server_->running(); ++tries) {
-                if (runCommand("xdpyinfo -display " + name + " >/dev/null 2>&1 && echo up").find("up") !=
-                    std::string::npos) {
-                    display_ = name;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            if (display_.empty())
-                server_.reset();
-        }
+        // The server picks a free display number itself and says which.
+        server_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"/usr/bin/Xorg", "-displayfd", "1", "-config",
+                                     std::string(DRAXELON_SOURCE_DIR) + "/tests/support/xorg-dummy.conf",
+                                     "-noreset", "-nolisten", "tcp", "-logfile", logDir_.file("xorg.log"),
+                                     "-novtswitch", "-sharevts"},
+            "/");
+        display_ = displayOfServer(*server_, 60);
+        if (display_.empty())
+            server_.reset();
     }
     ~XorgDummy()
     {

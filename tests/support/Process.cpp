@@ -99,6 +99,24 @@ std::string ChildProcess::output() const
     return all.str();
 }
 
+std::string displayOfServer(ChildProcess& server, double seconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (server.running() && std::chrono::steady_clock::now() < until) {
+        // The server writes the number, once it takes connections, on a line
+        // of its own among its warnings; a line still without its newline
+        // may be cut short.
+        std::istringstream lines(server.output());
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos && !lines.eof())
+                return ":" + line;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+}
+
 std::string runCommand(const std::string& command, int* exitCode)
 {
     std::string result;

@@ -36,6 +36,10 @@ private:
     void reap(int status);
 };
 
+// The display (":N") of an X server started with "-displayfd 1", read from
+// its output within the given seconds; "" if it ended or never said.
+std::string displayOfServer(ChildProcess& server, double seconds);
+
 // Runs a shell command line; returns its standard output.
 std::string runCommand(const std::string& command, int* exitCode = nullptr);
 
