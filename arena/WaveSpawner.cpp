@@ -178,13 +178,27 @@ const LevelScript LEVELS[50] = {
     {0.0f, 0.0f, {enemies(GRUNT, 20), enemies(TURRET, 3), enemies(TANK, 3), enemies(PINKY, 3), survivors(15)}, 5},
 };
 
+// The share of the extent one draw step covers: 0.001 as a float, like
+// every other number of the script.
+const float DRAW_STEP = 0.001f;
+
+// One coordinate of a candidate: ((r * extent) * step) + corner, worked out
+// wider than a float and rounded to a float once, when it is stored. A draw
+// of 999 across the arena then lands at x 1.2175602 and y 0.9481001; float
+// steps in between would land one float short of those.
+float candidateCoordinate(int r, float corner, float extent)
+{
+    double wide = (static_cast<double>(r) * extent) * static_cast<double>(DRAW_STEP) + corner;
+    return static_cast<float>(wide);
+}
+
 // The candidate of draws (rx, ry) in the rectangle; rx and ry run 0 to 999,
 // so the far edges are never reached.
 Vec2 candidatePoint(int rx, int ry, float x0, float y0, float w, float h)
 {
     Vec2 p;
-    p.x = (static_cast<float>(rx) * w) * 0.001f + x0;
-    p.y = (static_cast<float>(ry) * h) * 0.001f + y0;
+    p.x = candidateCoordinate(rx, x0, w);
+    p.y = candidateCoordinate(ry, y0, h);
     return p;
 }
 

@@ -8,11 +8,17 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 
 fdfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+# Without -noreset the server resets whenever its last client leaves, and a
+# program that connects during the reset has its connection cut: between two
+# tests that happens often.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -f "$fdfile"' EXIT
-for _ in $(seq 100); do
-    [ -s "$fdfile" ] && break
+# The server writes its display number and a newline once it takes
+# connections; a first start on a loaded machine can take a while.
+for _ in $(seq 600); do
+    [ "$(tail -c1 "$fdfile" 2>/dev/null)" = "" ] && [ -s "$fdfile" ] && break
+    kill -0 $xvfb 2>/dev/null || break
     sleep 0.1
 done
 display=":$(head -n1 "$fdfile")"

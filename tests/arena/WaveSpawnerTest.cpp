@@ -18,6 +18,7 @@
 #include "support/Display.h"
 #include "support/Fixtures.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -284,8 +285,9 @@ ReplayedPositions replay(unsigned seed, int leadingDraws, const std::vector<Grou
             for (;;) {
                 int ry = rand() % 1000;
                 int rx = rand() % 1000;
-                p.x = (static_cast<float>(rx) * s.w) * 0.001f + s.x0;
-                p.y = (static_cast<float>(ry) * s.h) * 0.001f + s.y0;
+                // Worked out wide from the float step 0.001, stored as a float.
+                p.x = static_cast<float>(static_cast<double>(rx) * s.w * static_cast<double>(0.001f) + s.x0);
+                p.y = static_cast<float>(static_cast<double>(ry) * s.h * static_cast<double>(0.001f) + s.y0);
                 if (p.distanceTo(s.avoid) >= minDistance)
                     break;
                 ++out.rejected;
@@ -371,31 +373,50 @@ TEST_F(LevelScriptTest, GroupsTakeYThenXDrawsAndLeaveConstructorDrawsBetweenMemb
 
 TEST_F(LevelScriptTest, GroupMembersKeepClearOfTheirAvoidPointAndInsideTheirRectangle)
 {
+    // One group of a level: its members are the list entries first to
+    // first + count - 1 of the enemy list or of the survivor list.
     struct Case {
         int level;
         bool survivors;
         int32_t type; // for enemies
+        int first, count;
         Vec2 avoid;
         float minDistance;
-        float xMin, xMax, yMin, yMax; // far edges are never reached
+        float x0, y0, w, h;
     };
-    const float X_FAR = 1.2175602f; // a draw of 999 across the arena
-    const float Y_FAR = 0.9481001f;
+    const Vec2 centre;
+    const Vec2 left = at(-1.0f, 0.0f);
+    const float AX = -1.22f, AY = -0.95f, AW = 2.44f, AH = 1.9f; // the arena
     const Case cases[] = {
-        {1, false, ENEMY_GRUNT, at(-1.0f, 0.0f), 1.0f, 0.0f, 1.1988f, -0.5f, 0.4990f},
-        {48, false, ENEMY_GRUNT, at(0.0f, 0.0f), 0.4f, -1.22f, X_FAR, -0.95f, Y_FAR},
-        {48, true, 0, at(0.0f, 0.0f), 0.5f, -1.22f, X_FAR, -0.95f, Y_FAR},
-        {17, true, 0, at(0.0f, 0.0f), 0.5f, -1.22f, X_FAR, -0.95f, Y_FAR},
-        {21, false, ENEMY_MINE, at(0.0f, 0.0f), 0.4f, -0.8f, -0.4004f, -0.9f, 0.8982f},
-        {21, false, ENEMY_BRAIN, at(0.0f, 0.0f), 0.4f, -0.8f, -0.4004f, -0.9f, 0.8982f},
-        {21, true, 0, at(0.0f, 0.0f), 0.5f, -1.2f, -0.8004f, -0.9f, 0.8982f},
-        {45, false, ENEMY_BRAIN, at(-1.0f, 0.0f), 0.4f, -1.22f, X_FAR, -0.95f, Y_FAR},
-        {45, true, 0, at(0.0f, 0.0f), 0.5f, -1.22f, X_FAR, -0.95f, Y_FAR},
+        {1, false, ENEMY_GRUNT, 0, 20, left, 0.4f, 0.0f, -0.5f, 1.2f, 1.0f},
+        {4, false, ENEMY_GRUNT, 0, 15, centre, 0.4f, 0.5f, -0.5f, 0.7f, 1.0f},
+        {4, false, ENEMY_GRUNT, 15, 15, centre, 0.4f, -1.2f, -0.5f, 0.7f, 1.0f},
+        {7, false, ENEMY_GRUNT, 0, 20, left, 0.4f, 0.0f, -0.5f, 1.2f, 1.0f},
+        {7, true, 0, 0, 5, left, 0.5f, 0.5f, -0.5f, 0.7f, 1.0f},
+        {8, false, ENEMY_GRUNT, 0, 20, left, 0.4f, -0.5f, -0.9f, 1.0f, 1.8f},
+        {8, true, 0, 0, 5, left, 0.5f, 0.5f, -0.5f, 0.7f, 1.0f},
+        {13, false, ENEMY_GRUNT, 0, 30, left, 0.4f, 0.5f, -0.9f, 0.7f, 1.8f},
+        {13, false, ENEMY_MINE, 30, 15, left, 0.4f, -0.2f, -0.9f, 0.4f, 1.8f},
+        {13, true, 0, 0, 5, left, 0.5f, 0.5f, -0.9f, 0.7f, 1.8f},
+        {17, true, 0, 0, 5, centre, 0.5f, AX, AY, AW, AH},
+        {18, false, ENEMY_GRUNT, 4, 20, at(1.0f, 0.0f), 0.4f, -0.5f, -0.9f, 0.5f, 1.8f},
+        {18, true, 0, 0, 5, centre, 0.5f, AX, AY, AW, AH},
+        {21, false, ENEMY_MINE, 4, 20, centre, 0.4f, -0.8f, -0.9f, 0.4f, 1.8f},
+        {21, false, ENEMY_BRAIN, 24, 2, centre, 0.4f, -0.8f, -0.9f, 0.4f, 1.8f},
+        {21, true, 0, 0, 5, centre, 0.5f, -1.2f, -0.9f, 0.4f, 1.8f},
+        {45, false, ENEMY_BRAIN, 0, 40, left, 0.4f, AX, AY, AW, AH},
+        {45, true, 0, 0, 40, centre, 0.5f, AX, AY, AW, AH},
+        {48, false, ENEMY_GRUNT, 0, 100, centre, 0.4f, AX, AY, AW, AH},
+        {48, true, 0, 0, 15, centre, 0.5f, AX, AY, AW, AH},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + (c.survivors ? " survivors" : " enemies") + " from " +
+                     std::to_string(c.first));
+        // The members of all seeds together reach across most of the
+        // rectangle, so a group squeezed into part of it shows too.
+        float xLow = c.x0 + c.w, xHigh = c.x0, yLow = c.y0 + c.h, yHigh = c.y0;
         for (unsigned seed = 1; seed <= 5; ++seed) {
-            SCOPED_TRACE("level " + std::to_string(c.level) + (c.survivors ? " survivors" : " enemies") +
-                         " seed " + std::to_string(seed));
+            SCOPED_TRACE("seed " + std::to_string(seed));
             srand(seed);
             spawner.spawnLevel(c.level);
             std::vector<Vec2> members;
@@ -403,19 +424,29 @@ TEST_F(LevelScriptTest, GroupMembersKeepClearOfTheirAvoidPointAndInsideTheirRect
                 for (Pickup* p : pickupsOf(pickups))
                     members.push_back(p->pos);
             } else {
-                for (Enemy* e : enemiesOf(enemies))
-                    if (e->type == c.type)
-                        members.push_back(e->pos);
+                std::vector<Enemy*> list = enemiesOf(enemies);
+                ASSERT_GE(list.size(), static_cast<size_t>(c.first + c.count));
+                for (int i = c.first; i < c.first + c.count; ++i) {
+                    EXPECT_EQ(list[i]->type, c.type) << "enemy " << i;
+                    members.push_back(list[i]->pos);
+                }
             }
-            ASSERT_FALSE(members.empty());
+            ASSERT_EQ(members.size(), static_cast<size_t>(c.count));
             for (const Vec2& p : members) {
                 EXPECT_GE(p.distanceTo(c.avoid), c.minDistance) << p.x << ", " << p.y;
-                EXPECT_GE(p.x, c.xMin);
-                EXPECT_LE(p.x, c.xMax + 1e-6f);
-                EXPECT_GE(p.y, c.yMin);
-                EXPECT_LE(p.y, c.yMax + 1e-6f);
+                // The far edges are never reached.
+                EXPECT_GE(p.x, c.x0) << p.x;
+                EXPECT_LT(p.x, c.x0 + c.w) << p.x;
+                EXPECT_GE(p.y, c.y0) << p.y;
+                EXPECT_LT(p.y, c.y0 + c.h) << p.y;
+                xLow = std::min(xLow, p.x);
+                xHigh = std::max(xHigh, p.x);
+                yLow = std::min(yLow, p.y);
+                yHigh = std::max(yHigh, p.y);
             }
         }
+        EXPECT_GT(xHigh - xLow, 0.75f * c.w);
+        EXPECT_GT(yHigh - yLow, 0.75f * c.h);
     }
 
     // On level 45 the Brains keep clear of (-1, 0), not of the ship at the
@@ -427,6 +458,32 @@ TEST_F(LevelScriptTest, GroupMembersKeepClearOfTheirAvoidPointAndInsideTheirRect
         if (e->pos.distanceTo(ship()->pos) < 0.4f)
             ++nearShip;
     EXPECT_GT(nearShip, 0);
+}
+
+TEST_F(LevelScriptTest, ADrawOf999AcrossTheArenaLandsExactlyOnTheFarPoint)
+{
+    // Under this seed the first two draws are 999 (y) and 999 (x).
+    const unsigned FAR_SEED = 751906;
+    srand(FAR_SEED);
+    ASSERT_EQ(rand() % 1000, 999);
+    ASSERT_EQ(rand() % 1000, 999);
+    const Vec2 farPoint = at(1.2175602f, 0.9481001f);
+
+    // Level 48's first Grunt, and a lone Mine and survivor over the arena.
+    srand(FAR_SEED);
+    spawner.spawnLevel(48);
+    ASSERT_NE(enemies.head, nullptr);
+    EXPECT_EQ(enemies.head->pos, farPoint) << enemies.head->pos.x << ", " << enemies.head->pos.y;
+
+    spawner.spawnLevel(0);
+    srand(FAR_SEED);
+    spawner.spawnEnemyGroup(ENEMY_MINE, 1, Vec2(), -1.22f, -0.95f, 2.44f, 1.9f);
+    srand(FAR_SEED);
+    spawner.spawnPickupGroup(PICKUP_SURVIVOR, 1, Vec2(), -1.22f, -0.95f, 2.44f, 1.9f);
+    ASSERT_EQ(enemies.count, 1);
+    ASSERT_EQ(pickups.count, 1);
+    EXPECT_EQ(enemies.head->pos, farPoint);
+    EXPECT_EQ(pickups.head->pos, farPoint);
 }
 
 TEST_F(LevelScriptTest, LevelStartClearsTheArenaWithoutEffectsAndKeepsTheCrafts)

@@ -3,8 +3,8 @@
 // The front-end process tests drive it with real keys and mouse motion.
 //   title    the title splash
 //   menu     the main menu (music playing), then "start level ..."
-//   levelup  the splash picture until SPACE, then the level-up screen over it,
-//            then the squad
+//   levelup  the splash picture until the right mouse button, then the
+//            level-up screen over it, then the squad
 #include "arena/PlayerSquad.h"
 #include "frame/Music.h"
 #include "frame/SoundBank.h"
@@ -47,11 +47,11 @@ int main(int argc, char** argv)
             front.titleSheet.drawSprite(0.0f, 0.0f, 1, 1, 2.44f, 1.9f, 0.0f, 0, 1.0f, 1.0f, 1.0f, 1.0f, 0);
             flipFrame();
         }
-        // The pointer's way into the window is not part of the test.
-        while (!key[KEY_SPACE]) {
-        }
-        while (key[KEY_SPACE]) {
-        }
+        // The pointer's way into the window is not part of the test. The
+        // level-up screen looks at the left button only, so the right one
+        // may still be held when it starts.
+        while (!(mouse_b & 2))
+            pauseWhileWaiting();
         int dx, dy;
         readMouseMickeys(&dx, &dy);
         front.levelUp(&squad);

@@ -29,7 +29,10 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 // The probe in its window, with the pointer moved into it so that keys reach it.
 class Probe {
 public:
-    Probe(const std::string& screen, const std::string& cwd = RUN_DIR) : process_({probe(), screen}, cwd)
+    // With showsPicture, waits until the screen has drawn its first picture,
+    // which it does just before it reads the keys.
+    Probe(const std::string& screen, const std::string& cwd = RUN_DIR, bool showsPicture = true)
+        : process_({probe(), screen}, cwd)
     {
         window_ = findWindow(display(), "frontend_probe", 60);
         if (!window_.empty())
@@ -37,7 +40,8 @@ public:
         // Keys pressed while the probe still loads would be lost.
         for (int waited = 0; waited < 600 && process_.output().find("ready") == std::string::npos; ++waited)
             pause(100);
-        pause(200);
+        if (showsPicture && !window_.empty())
+            waitForPicture(display(), window_, 60);
     }
     bool hasWindow() const { return !window_.empty(); }
     const std::string& window() const { return window_; }
@@ -57,7 +61,8 @@ public:
         xdotool("mousedown " + std::to_string(button) + " sleep 0.15 mouseup " + std::to_string(button));
         pause(150);
     }
-    bool finishes() { return process_.waitFor(30); }
+    // Holds the key (or "button N") until the probe has ended; true if it did.
+    bool endsOn(const std::string& keyName) { return holdUntilEnded(display(), window_, keyName, process_, 30); }
 
 private:
     ChildProcess process_;
@@ -83,11 +88,7 @@ TEST_F(FrontEndProcess, TitleSplashWaitsForSpaceOrAnyMouseButtonButNotEnter)
         p.tap({"Return"});
         pause(300);
         EXPECT_TRUE(p.process().running()) << ender << ": ENTER ended the splash";
-        if (ender == "space")
-            p.tap({"space"});
-        else
-            p.click(ender.back() - '0');
-        ASSERT_TRUE(p.finishes()) << ender << " did not end the splash";
+        ASSERT_TRUE(p.endsOn(ender)) << ender << " did not end the splash";
         EXPECT_EQ(p.process().exitCode(), 0);
         EXPECT_NE(p.process().output().find("title done"), std::string::npos) << p.process().output();
     }
@@ -98,11 +99,10 @@ TEST_F(FrontEndProcess, MissingTitlePictureIsReportedAndTheSplashStillWaits)
 {
     TempDir dir;
     linkGameData(dir, {"Title.bmp"});
-    Probe p("title", dir.path());
+    Probe p("title", dir.path(), false);
     ASSERT_TRUE(p.hasWindow()) << p.process().output();
     EXPECT_TRUE(p.process().running());
-    p.tap({"space"});
-    ASSERT_TRUE(p.finishes());
+    ASSERT_TRUE(p.endsOn("space"));
     EXPECT_EQ(p.process().exitCode(), 0);
     // The sheet names the picture after its box.
     EXPECT_EQ(boxes.lines(), (std::vector<std::string>{"Error Loading Bitmap!", "./Art/Title.bmp"}));
@@ -113,8 +113,7 @@ TEST_F(FrontEndProcess, MainMenuExitsWithZeroOnEscAndOneOnExitGame)
     {
         Probe p("menu");
         ASSERT_TRUE(p.hasWindow()) << p.process().output();
-        p.tap({"Escape"});
-        ASSERT_TRUE(p.finishes());
+        ASSERT_TRUE(p.endsOn("Escape"));
         EXPECT_TRUE(p.process().exited());
         EXPECT_EQ(p.process().exitCode(), 0);
         EXPECT_EQ(p.process().output().find("start level"), std::string::npos);
@@ -123,8 +122,8 @@ TEST_F(FrontEndProcess, MainMenuExitsWithZeroOnEscAndOneOnExitGame)
         // UP on the first row wraps to "exit game".
         Probe p("menu");
         ASSERT_TRUE(p.hasWindow()) << p.process().output();
-        p.tap({"Up", "space"});
-        ASSERT_TRUE(p.finishes());
+        p.tap({"Up"});
+        ASSERT_TRUE(p.endsOn("space"));
         EXPECT_TRUE(p.process().exited());
         EXPECT_EQ(p.process().exitCode(), 1);
     }
@@ -139,8 +138,8 @@ TEST_F(FrontEndProcess, EscOnTheAudioScreenReturnsToTheMenuWithoutEndingTheProgr
     p.tap({"Escape"});              // back to the menu, which waits for the release
     pause(400);
     EXPECT_TRUE(p.process().running()) << "the ESC that left the audio screen also ended the program";
-    p.tap({"Down", "Return"});      // the menu kept "audio": one down is "exit game"
-    ASSERT_TRUE(p.finishes());
+    p.tap({"Down"});                // the menu kept "audio": one down is "exit game"
+    ASSERT_TRUE(p.endsOn("Return"));
     EXPECT_EQ(p.process().exitCode(), 1);
     EXPECT_TRUE(boxes.lines().empty());
 }
@@ -155,8 +154,8 @@ TEST_F(FrontEndProcess, AGameStartsAfterStartLevelAndDifficultyWithTheMusicSilen
     EXPECT_TRUE(p.process().running());
     p.tap({"Return"});                    // the start-level screen still shows 6
     p.tap({"Right", "Return"});           // 11
-    p.tap({"Down", "Down", "Return"});    // hard
-    ASSERT_TRUE(p.finishes());
+    p.tap({"Down", "Down"});              // hard
+    ASSERT_TRUE(p.endsOn("Return"));
     EXPECT_EQ(p.process().exitCode(), 0);
     const std::string out = p.process().output();
     EXPECT_NE(out.find("start level 11 difficulty 2 sfx 100 music 50 volume 6.55651093e-07"), std::string::npos)
@@ -183,7 +182,8 @@ TEST_F(FrontEndProcess, LevelUpTakesTheRowClickedWithTheRealMouse)
 {
     Probe p("levelup");
     ASSERT_TRUE(p.hasWindow()) << p.process().output();
-    p.tap({"space"});
+    // Held until the level-up screen darkens the picture.
+    ASSERT_TRUE(holdButtonUntilPictureChanges(display(), p.window(), 3, 60));
     // The pointer starts in the middle, in no band; then at y -0.2, between
     // the second and the third band: neither click picks anything.
     p.click(1);
@@ -195,8 +195,7 @@ TEST_F(FrontEndProcess, LevelUpTakesTheRowClickedWithTheRealMouse)
     // Up to y -0.1: the second row.
     p.xdotool("mousemove_relative -- 0 -100");
     pause(200);
-    p.click(1);
-    ASSERT_TRUE(p.finishes());
+    ASSERT_TRUE(p.endsOn("button 1")) << p.process().output();
     EXPECT_EQ(p.process().exitCode(), 0);
     const char* expected[] = {"lives 4 weapon 0 score 0 crafts 1 tail 0", "lives 3 weapon 1 score 0 crafts 1 tail 0",
                               "lives 3 weapon 0 score 0 crafts 1 tail 0", "lives 3 weapon 0 score 200000 crafts 1 tail 0",

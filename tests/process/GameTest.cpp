@@ -38,7 +38,7 @@ protected:
     // Title splash, then "start game", start level 1, difficulty easy.
     void startGame()
     {
-        tap("space");
+        ASSERT_TRUE(holdButtonUntilPictureChanges(display, window, 3, 60)) << "the title splash stayed";
         tap("Return");
         tap("Return");
         tap("Return");
@@ -70,8 +70,10 @@ TEST_F(GameTest, EscWithLHeldEndsTheGameAndTheProgram)
 
     // ESC ends the game; the game-over screen is left at once while ESC is
     // down, and with L held the program returns.
-    xdotool(display, "keydown l keydown Escape sleep 0.5 keyup Escape keyup l");
-    ASSERT_TRUE(game->waitFor(30)) << "the game did not end";
+    xdotool(display, "keydown l");
+    bool ended = holdUntilEnded(display, window, "Escape", *game, 30);
+    xdotool(display, "keyup l");
+    ASSERT_TRUE(ended) << "the game did not end";
     EXPECT_TRUE(game->exited()) << "signal " << game->signal();
     EXPECT_EQ(game->exitCode(), 0);
     EXPECT_TRUE(boxes.lines().empty());
@@ -89,8 +91,7 @@ TEST_F(GameTest, AfterAGameTheMainMenuComesBackAndExitGameLeavesWithOne)
 
     // UP from "start game" wraps to "exit game".
     tap("Up");
-    tap("Return");
-    ASSERT_TRUE(game->waitFor(30)) << "exit game did not end the program";
+    ASSERT_TRUE(holdUntilEnded(display, window, "Return", *game, 30)) << "exit game did not end the program";
     EXPECT_TRUE(game->exited()) << "signal " << game->signal();
     EXPECT_EQ(game->exitCode(), 1);
     EXPECT_TRUE(boxes.lines().empty());

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -158,9 +157,8 @@ TEST_F(StartupTest, WindowedBuildsOpenTheirWindowWithoutABoxAndLeaveOnEsc)
         EXPECT_TRUE(waitForPicture(display(), window, 60)) << c.name << " shows a flat picture";
         EXPECT_TRUE(game.running()) << game.output();
         // Past the title splash, ESC in the main menu leaves with code 0.
-        tapKey(display(), window, "space");
-        tapKey(display(), window, "Escape");
-        ASSERT_TRUE(game.waitFor(30)) << c.name << " did not end on ESC";
+        ASSERT_TRUE(holdButtonUntilPictureChanges(display(), window, 3, 60)) << c.name << " stayed on the splash";
+        ASSERT_TRUE(holdUntilEnded(display(), window, "Escape", game, 30)) << c.name << " did not end on ESC";
         EXPECT_TRUE(game.exited()) << "signal " << game.signal();
         EXPECT_EQ(game.exitCode(), 0);
     }
@@ -196,9 +194,8 @@ TEST_F(StartupTest, SixteenBitBuildOpensOnASixteenBitServerWithoutPinkHoles)
                                   "-format '%[fx:mean]' info:");
     EXPECT_EQ(std::atof(pink.c_str()), 0.0) << "share of magenta pixels: " << pink;
 
-    tapKey(sixteen, window, "space");
-    tapKey(sixteen, window, "Escape");
-    ASSERT_TRUE(game.waitFor(30));
+    ASSERT_TRUE(holdButtonUntilPictureChanges(sixteen, window, 3, 60)) << "the splash stayed";
+    ASSERT_TRUE(holdUntilEnded(sixteen, window, "Escape", game, 30));
     EXPECT_TRUE(game.exited()) << "signal " << game.signal();
     EXPECT_EQ(game.exitCode(), 0) << game.output();
     EXPECT_TRUE(boxes.lines().empty());
@@ -223,9 +220,8 @@ TEST_F(StartupTest, FullScreenBuildOpensUnderAnXServerThatSwitchesModes)
         ASSERT_FALSE(window.empty()) << game.output();
         EXPECT_TRUE(waitForPicture(xorg.display(), window, 60)) << game.output();
         EXPECT_TRUE(game.running()) << game.output();
-        tapKey(xorg.display(), window, "space");
-        tapKey(xorg.display(), window, "Escape");
-        ASSERT_TRUE(game.waitFor(30));
+        ASSERT_TRUE(holdButtonUntilPictureChanges(xorg.display(), window, 3, 60)) << "the splash stayed";
+        ASSERT_TRUE(holdUntilEnded(xorg.display(), window, "Escape", game, 30));
         EXPECT_TRUE(game.exited()) << "signal " << game.signal();
         EXPECT_EQ(game.exitCode(), 0) << game.output();
         EXPECT_EQ(game.output().find("Error Loading Datafile: res.dat\n") != std::string::npos, c.datafileMissing)

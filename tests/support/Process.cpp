@@ -99,6 +99,24 @@ std::string ChildProcess::output() const
     return all.str();
 }
 
+std::string displayOfServer(ChildProcess& server, double seconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (server.running() && std::chrono::steady_clock::now() < until) {
+        // The server writes the number, once it takes connections, on a line
+        // of its own among its warnings; a line still without its newline
+        // may be cut short.
+        std::istringstream lines(server.output());
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos && !lines.eof())
+                return ":" + line;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+}
+
 std::string runCommand(const std::string& command, int* exitCode)
 {
     std::string result;
@@ -172,4 +190,56 @@ bool waitForPicture(const std::string& display, const std::string& window, doubl
     std::remove(png.c_str());
     std::remove(pattern);
     return shown;
+}
+
+namespace {
+
+// The xdotool words that press or release a key or a mouse button.
+std::string pressWords(const std::string& keyName, bool down)
+{
+    if (keyName.rfind("button ", 0) == 0)
+        return (down ? "mousedown " : "mouseup ") + keyName.substr(7);
+    return (down ? "keydown " : "keyup ") + keyName;
+}
+
+} // namespace
+
+bool holdUntilEnded(const std::string& display, const std::string& window, const std::string& keyName,
+                    ChildProcess& process, double seconds)
+{
+    // Keys go to the window under the pointer; a button is pressed where the
+    // pointer is, since moving it would be mouse motion.
+    bool button = keyName.rfind("button ", 0) == 0;
+    xdotool(display, (button ? "" : "mousemove --window " + window + " 100 100 ") + pressWords(keyName, true));
+    bool ended = process.waitFor(seconds);
+    xdotool(display, pressWords(keyName, false));
+    return ended;
+}
+
+bool holdButtonUntilPictureChanges(const std::string& display, const std::string& window, int button, double seconds)
+{
+    char pattern[] = "/tmp/draxelon-shot-XXXXXX";
+    int fd = mkstemp(pattern);
+    if (fd >= 0)
+        close(fd);
+    std::string before = std::string(pattern) + "-before.png";
+    std::string now = std::string(pattern) + "-now.png";
+    bool changed = false;
+    if (screenshot(display, window, before)) {
+        xdotool(display, "mousemove --window " + window + " 100 100 mousedown " + std::to_string(button));
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        do {
+            // The number of pixels that differ by more than a trace.
+            changed = screenshot(display, window, now) &&
+                      std::atof(runCommand("compare -metric AE -fuzz 5% '" + before + "' '" + now +
+                                           "' null: 2>&1").c_str()) > 1000;
+            if (!changed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (!changed && std::chrono::steady_clock::now() < until);
+        xdotool(display, "mouseup " + std::to_string(button));
+    }
+    std::remove(before.c_str());
+    std::remove(now.c_str());
+    std::remove(pattern);
+    return changed;
 }

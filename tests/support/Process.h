@@ -36,6 +36,10 @@ private:
     void reap(int status);
 };
 
+// The display (":N") of an X server started with "-displayfd 1", read from
+// its output within the given seconds; "" if it ended or never said.
+std::string displayOfServer(ChildProcess& server, double seconds);
+
 // Runs a shell command line; returns its standard output.
 std::string runCommand(const std::string& command, int* exitCode = nullptr);
 
@@ -48,6 +52,17 @@ std::string xdotool(const std::string& display, const std::string& arguments);
 // Moves the pointer into the window (keys go to the window under it), then
 // holds the key long enough for a polled frame to see it.
 void tapKey(const std::string& display, const std::string& window, const std::string& keyName);
+// Presses the key in the window ("button N" for a mouse button, where the
+// pointer is) and holds it
+// until the process has ended or the seconds have passed, then lets it go:
+// a short tap can slip between two looks of a loaded program. True if the
+// process ended.
+bool holdUntilEnded(const std::string& display, const std::string& window, const std::string& keyName,
+                    ChildProcess& process, double seconds);
+// Holds mouse button `button` in the window until the window's picture
+// differs from the one it shows now, then lets it go; true if it changed
+// within the given seconds.
+bool holdButtonUntilPictureChanges(const std::string& display, const std::string& window, int button, double seconds);
 // Saves a picture of the window; true on success.
 bool screenshot(const std::string& display, const std::string& window, const std::string& pngPath);
 // The standard deviation of a picture's pixel values, 0 for a flat picture.
