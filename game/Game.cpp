@@ -8,12 +8,12 @@
 #include "arena/WaveSpawner.h"
 #include "arena/World.h"
 #include "frame/Music.h"
-#include "game/Scene.h"
 #include "frame/SpriteSheet.h"
-#include "game/Startup.h"
 #include "frame/Text.h"
 #include "frame/platform/Platform.h"
 #include "frontend/FrontEnd.h"
+#include "game/Scene.h"
+#include "game/Startup.h"
 
 #include <allegro.h>
 #include <alleggl.h>

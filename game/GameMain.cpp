@@ -7,13 +7,13 @@
 #include "arena/PlayerSquad.h"
 #include "arena/WaveSpawner.h"
 #include "arena/World.h"
-#include "game/Game.h"
 #include "frame/Music.h"
 #include "frame/SoundBank.h"
 #include "frame/SpriteSheet.h"
-#include "game/Startup.h"
 #include "frame/Text.h"
 #include "frontend/FrontEnd.h"
+#include "game/Game.h"
+#include "game/Startup.h"
 
 #include <allegro.h>
 

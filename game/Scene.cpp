@@ -6,8 +6,8 @@
 #include "arena/PlayerSquad.h"
 #include "arena/World.h"
 #include "frame/SpriteSheet.h"
-#include "game/Startup.h"
 #include "frame/Text.h"
+#include "game/Startup.h"
 
 #include <allegro.h>
 

@@ -11,11 +11,11 @@
 #include "arena/PlayerSquad.h"
 #include "arena/WaveSpawner.h"
 #include "arena/World.h"
-#include "game/Scene.h"
 #include "frame/SoundBank.h"
 #include "frame/SpriteSheet.h"
-#include "game/Startup.h"
 #include "frame/Text.h"
+#include "game/Scene.h"
+#include "game/Startup.h"
 #include "support/Display.h"
 #include "support/Fixtures.h"
 

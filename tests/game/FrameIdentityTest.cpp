@@ -7,10 +7,10 @@
 #include "frame/platform/Platform.h"
 #include "game/Startup.h"
 #include "script/FrameScript.h"
-#include "tools/bench/Scenes.h"
 #include "support/Display.h"
 #include "support/Fixtures.h"
 #include "support/FrameCapture.h"
+#include "tools/bench/Scenes.h"
 
 #include <allegro.h>
 #include <alleggl.h>

@@ -8,9 +8,9 @@
 #include "arena/PlayerSquad.h"
 #include "frame/Music.h"
 #include "frame/SoundBank.h"
-#include "game/Startup.h"
 #include "frame/platform/Platform.h"
 #include "frontend/FrontEnd.h"
+#include "game/Startup.h"
 
 #include <allegro.h>
 #include <aldumb.h>

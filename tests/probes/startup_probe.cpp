@@ -1,8 +1,8 @@
 // Starts the game's libraries exactly as the game does, reports what it got,
 // draws a few frames and ends: the start-up tests run it as a process.
-#include "game/Startup.h"
 #include "frame/Text.h"
 #include "frame/platform/Platform.h"
+#include "game/Startup.h"
 
 #include <allegro.h>
 #include <alleggl.h>
