@@ -235,14 +235,24 @@ void SpriteSheet::drawSprite(float x, float y, int slot, int orientation, float 
         glEnable(GL_ALPHA_TEST);
     }
     glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    // Replacing stays set after the draw: a run of untinted opaque cells
+    // keeps one state (changing the mode back and forth around every cell
+    // costs the rasterizer more than the multiply saves). A sprite that
+    // keeps the current mode gets the tinting mode the replacing stands for.
+    static bool s_replacing = false;
     if (texEnvMode == 0) {
         static const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, untinted ? GL_REPLACE : GL_MODULATE);
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, black);
+        s_replacing = untinted;
     } else if (texEnvMode == 1) {
         static const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, white);
+        s_replacing = false;
+    } else if (s_replacing) {
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        s_replacing = false;
     }
     glEnable(GL_TEXTURE_2D);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -270,8 +280,4 @@ void SpriteSheet::drawSprite(float x, float y, int slot, int orientation, float 
     glVertex2f(left, top);
     glEnd();
     glPopMatrix();
-    // Whatever draws next (text, a later sprite keeping the mode) expects
-    // the tinting mode.
-    if (untinted)
-        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
