@@ -218,25 +218,43 @@ void SpriteSheet::drawSprite(float x, float y, int slot, int orientation, float 
 {
     glBindTexture(GL_TEXTURE_2D, slots[slot].texture);
     // A fully opaque picture at full alpha, blended normally, replaces what
-    // lies below it: the same pixels come out with blending off, for less
-    // work. Every sprite sets blending for itself, so a run of opaque cells
-    // (the floor) turns it off once.
-    if (slots[slot].opaque && a >= 1.0f && !additive)
+    // lies below it: the same pixels come out with blending and the alpha
+    // test off (the alpha test lets every fragment through, and an opaque
+    // one would pass any test of alpha 1 anyway), for less work in the
+    // rasterizer. Tinting such a picture by white multiplies every channel by
+    // one, so replacing by the texture's colour gives the same pixels without
+    // the multiply. Every sprite sets these for itself, so a run of opaque
+    // cells (the floor) turns them off once.
+    bool solid = slots[slot].opaque && a >= 1.0f && !additive;
+    bool untinted = solid && texEnvMode == 0 && r >= 1.0f && g >= 1.0f && b >= 1.0f;
+    if (solid) {
         glDisable(GL_BLEND);
-    else
+        glDisable(GL_ALPHA_TEST);
+    } else {
         glEnable(GL_BLEND);
+        glEnable(GL_ALPHA_TEST);
+    }
     glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    // Replacing stays set after the draw: a run of untinted opaque cells
+    // keeps one state (changing the mode back and forth around every cell
+    // costs the rasterizer more than the multiply saves). A sprite that
+    // keeps the current mode gets the tinting mode the replacing stands for.
+    static bool s_replacing = false;
     if (texEnvMode == 0) {
         static const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, untinted ? GL_REPLACE : GL_MODULATE);
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, black);
+        s_replacing = untinted;
     } else if (texEnvMode == 1) {
         static const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, white);
+        s_replacing = false;
+    } else if (s_replacing) {
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        s_replacing = false;
     }
     glEnable(GL_TEXTURE_2D);
-    glEnable(GL_ALPHA_TEST);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glColor4f(r, g, b, a);

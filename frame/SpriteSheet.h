@@ -4,8 +4,10 @@
 class TextureSlot {
 public:
     unsigned int texture = 0;
-    // True when the picture has no pixel of the mask colour: such a texture
-    // is drawn without blending, which gives the same pixels for less work.
+    // True when the picture has no pixel of the mask colour: at full alpha
+    // such a texture is drawn without blending or the alpha test (and
+    // untinted, without the multiply by white), which gives the same pixels
+    // for less work.
     bool opaque = false;
 
     // Loads a picture into this slot as a masked texture. 1 on success; on

@@ -43,8 +43,11 @@ private:
     char escaped_[1024];
 };
 
+// The glyphs are alpha textures tinted by the text's colour; a sprite drawn
+// before may have left the texture environment replacing.
 static void setTextGlState()
 {
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

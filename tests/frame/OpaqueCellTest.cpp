@@ -1,6 +1,7 @@
-// Cells without a transparent pixel are drawn without blending: which cells
-// qualify is decided once, when they are loaded, and every draw gives the
-// same pixels as the blended draw it replaces.
+// Cells without a transparent pixel are drawn without blending, the alpha
+// test or a multiply by white: which cells qualify is decided once, when
+// they are loaded, and every draw gives the same pixels as the blended,
+// tinted draw it replaces.
 #include "frame/SpriteSheet.h"
 
 #include "support/Display.h"
@@ -77,6 +78,7 @@ TEST_F(OpaqueCells, UnblendedDrawsGiveTheBlendedPixels)
         {&cells, 1, 0.2f, 0.15f, 0.0f, 0, 1, 1, 1, 1, 0},       // a floor tile
         {&cells, 0, 0.37f, 0.23f, 33.0f, 0, 1, 1, 1, 1, 0},     // mirrored, turned, scaled
         {&cells, 1, 0.5f, 0.5f, 0.0f, 0, 0.5f, 0.8f, 0.3f, 1, 0}, // tinted
+        {&cells, 1, 0.5f, 0.5f, 0.0f, 0, 1, 0.6f, 1, 1, 0},     // tinted in green alone
         {&cells, 1, 0.5f, 0.5f, 10.0f, 1, 1, 1, 1, 1, 0},       // flashed white
         {&cells, 1, 0.5f, 0.5f, 0.0f, 0, 1, 1, 1, 0.5f, 0},     // half alpha still mixes
         {&cells, 1, 0.5f, 0.5f, 0.0f, 0, 1, 1, 1, 1, 1},        // additive still adds
@@ -91,11 +93,12 @@ TEST_F(OpaqueCells, UnblendedDrawsGiveTheBlendedPixels)
             c.sheet->slots[0].opaque = reference == 0;
             clearBackBuffer(30, 200, 90);
             // A half-masked cell under and over the drawn one makes the
-            // background busy and shows whether blending is back on after it.
+            // background busy and shows whether blending is back on after it;
+            // the one over it is tinted in the mode the drawn one left set.
             masked.drawSprite(0.1f, 0.05f, 2, 1, 0.6f, 0.6f, 20.0f, 0, 1, 1, 1, 1, 0);
             c.sheet->drawSprite(0.03f, -0.02f, 0, c.orientation, c.w, c.h, c.angle, c.texEnvMode, c.r, c.g, c.b,
                                 c.a, c.additive);
-            masked.drawSprite(-0.05f, 0.0f, 2, 0, 0.3f, 0.3f, -15.0f, 0, 1, 1, 1, 1, 0);
+            masked.drawSprite(-0.05f, 0.0f, 2, 0, 0.3f, 0.3f, -15.0f, 2, 0.4f, 0.7f, 1, 0.8f, 0);
             frames[reference] = readWholeFrame();
         }
         c.sheet->slots[0].opaque = true;

@@ -134,16 +134,14 @@ const int WARM_UP_FRAMES = 60;
 // blending: the rows marked "blended" show that cost in the same run.
 void setEveryCellBlended(GameObjects& g, bool blended)
 {
+    // Every call learns the opaque cells it sees first, so that cells loaded
+    // opaque stay opaque whichever way the first call goes.
     static std::map<unsigned int, bool> s_opaque; // texture -> opaque as loaded
     for (SpriteSheet* sheet : g.sheets()) {
         for (TextureSlot& slot : sheet->slots) {
-            if (blended) {
-                if (slot.opaque)
-                    s_opaque[slot.texture] = true;
-                slot.opaque = false;
-            } else {
-                slot.opaque = s_opaque.count(slot.texture) != 0;
-            }
+            if (slot.opaque)
+                s_opaque[slot.texture] = true;
+            slot.opaque = !blended && s_opaque.count(slot.texture) != 0;
         }
     }
 }
