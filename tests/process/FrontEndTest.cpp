@@ -48,11 +48,13 @@ public:
     ChildProcess& process() { return process_; }
 
     void xdotool(const std::string& args) { runCommand("DISPLAY=" + display() + " xdotool " + args); }
-    // Holds each key in turn for 0.15 s, with a pause after each.
+    // Holds each key in turn for half a second, with a pause after each: long
+    // enough for a frame of a loaded program to see it, and the menus act
+    // once per press however long it is held.
     void tap(std::initializer_list<const char*> keys)
     {
         for (const char* k : keys) {
-            xdotool(std::string("keydown ") + k + " sleep 0.15 keyup " + k);
+            xdotool(std::string("keydown ") + k + " sleep 0.5 keyup " + k);
             pause(150);
         }
     }

@@ -158,7 +158,7 @@ std::string xdotool(const std::string& display, const std::string& arguments)
 
 void tapKey(const std::string& display, const std::string& window, const std::string& keyName)
 {
-    xdotool(display, "mousemove --window " + window + " 100 100 keydown " + keyName + " sleep 0.2 keyup " + keyName);
+    xdotool(display, "mousemove --window " + window + " 100 100 keydown " + keyName + " sleep 0.5 keyup " + keyName);
 }
 
 bool screenshot(const std::string& display, const std::string& window, const std::string& pngPath)

@@ -50,7 +50,8 @@ std::string findWindow(const std::string& display, const std::string& title, dou
 // Runs xdotool with these arguments on the given display; returns its output.
 std::string xdotool(const std::string& display, const std::string& arguments);
 // Moves the pointer into the window (keys go to the window under it), then
-// holds the key long enough for a polled frame to see it.
+// holds the key for half a second, so that a polled frame sees it even on a
+// loaded machine. The menus act once per press, however long it is held.
 void tapKey(const std::string& display, const std::string& window, const std::string& keyName);
 // Presses the key in the window ("button N" for a mouse button, where the
 // pointer is) and holds it
