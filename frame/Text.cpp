@@ -1,5 +1,6 @@
 #include "frame/Text.h"
 
+#include "frame/GlyphTable.h"
 #include "frame/LinkedList.h"
 
 #include <allegro.h>
@@ -53,21 +54,30 @@ static void setTextGlState()
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+// Draws the copies of a text in order: in one batch where the font's glyph
+// table can, else by printing each copy.
+static void printCopies(FONT* font, const char* text, const TextCopy* copies, int count)
+{
+    if (GlyphTable::draw(font, text, copies, count))
+        return;
+    PrintableText printable(text);
+    for (int i = 0; i < count; ++i)
+        printable.print(font, copies[i].x, copies[i].y, copies[i].colour);
+}
+
 // Four black copies around (x, y), then the text itself on top. Each offset
 // position is worked out in double precision and rounded to float once.
 static void printWithOutline(FONT* font, float x, float y, double offset, int colour, const char* text)
 {
-    PrintableText printable(text);
     int black = makecol(0, 0, 0);
     float left = static_cast<float>(x - offset);
     float right = static_cast<float>(x + offset);
     float below = static_cast<float>(y - offset);
     float above = static_cast<float>(y + offset);
-    printable.print(font, left, below, black);
-    printable.print(font, right, below, black);
-    printable.print(font, left, above, black);
-    printable.print(font, right, above, black);
-    printable.print(font, x, y, colour);
+    const TextCopy copies[5] = {
+        {left, below, black}, {right, below, black}, {left, above, black}, {right, above, black}, {x, y, colour},
+    };
+    printCopies(font, text, copies, 5);
 }
 
 void printOutlined(FONT* font, float x, float y, int colour, const char* format, ...)
@@ -89,7 +99,8 @@ void printPlain(FONT* font, float x, float y, int colour, const char* format, ..
     formatText(text, format, args);
     va_end(args);
     setTextGlState();
-    PrintableText(text).print(font, x, y, colour);
+    const TextCopy copy = {x, y, colour};
+    printCopies(font, text, &copy, 1);
 }
 
 void FloatingText::update(float dt)

@@ -1,5 +1,6 @@
 #include "game/Startup.h"
 
+#include "frame/GlyphTable.h"
 #include "frame/platform/Platform.h"
 
 #include <allegro.h>
@@ -25,8 +26,7 @@ static FONT* convertFont(DATAFILE* resources, int index)
         while (resources[objects].type != DAT_END)
             ++objects;
         if (index < objects && resources[index].type == DAT_FONT)
-            made = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(resources[index].dat),
-                                                      AGL_FONT_TYPE_TEXTURED, 600.0f, GL_ALPHA8);
+            made = makeTextFont(static_cast<FONT*>(resources[index].dat), 600.0f);
     }
     if (!made)
         showMessage("Zero Font creation error!");

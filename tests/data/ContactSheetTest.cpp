@@ -5,6 +5,7 @@
 //
 // Every sprite with a facing is drawn heading right (+x), the way the game
 // draws it for that heading: on the sheet they must all point right.
+#include "frame/GlyphTable.h"
 #include "DataFiles.h"
 
 #include <gtest/gtest.h>
@@ -274,10 +275,8 @@ TEST_F(ContactSheetTest, EveryUsedCellDrawnAsTheGameDrawsIt)
     // The HUD in its places, with the game's fonts.
     DATAFILE* data = load_datafile(runPath("resources/res.dat").c_str());
     ASSERT_NE(data, nullptr);
-    FONT* hud = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(data[0].dat), AGL_FONT_TYPE_TEXTURED, 600.0f,
-                                                   GL_ALPHA8);
-    FONT* menu = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(data[1].dat), AGL_FONT_TYPE_TEXTURED, 600.0f,
-                                                    GL_ALPHA8);
+    FONT* hud = makeTextFont(static_cast<FONT*>(data[0].dat), 600.0f);
+    FONT* menu = makeTextFont(static_cast<FONT*>(data[1].dat), 600.0f);
     ASSERT_NE(hud, nullptr);
     ASSERT_NE(menu, nullptr);
     int white = makecol(255, 255, 255);
@@ -319,8 +318,8 @@ TEST_F(ContactSheetTest, EveryUsedCellDrawnAsTheGameDrawsIt)
     EXPECT_GT(darkText, 40);
     EXPECT_TRUE(saveBackBuffer(std::string(DRAXELON_RUN_DIR) + "/../title-menu.png"));
 
-    allegro_gl_destroy_font(hud);
-    allegro_gl_destroy_font(menu);
+    destroyTextFont(hud);
+    destroyTextFont(menu);
     unload_datafile(data);
     EXPECT_TRUE(log.lines().empty());
 }

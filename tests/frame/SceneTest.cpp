@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/GlyphTable.h"
 #include "arena/Enemy.h"
 #include "arena/EnemyManager.h"
 #include "arena/ParticleSystem.h"
@@ -94,13 +95,12 @@ public:
     {
         data_ = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
         if (data_ && data_[0].type == DAT_FONT)
-            g_hudFont = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(data_[0].dat), AGL_FONT_TYPE_TEXTURED,
-                                                           600.0f, GL_ALPHA8);
+            g_hudFont = makeTextFont(static_cast<FONT*>(data_[0].dat), 600.0f);
     }
     ~HudFont()
     {
         if (g_hudFont)
-            allegro_gl_destroy_font(g_hudFont);
+            destroyTextFont(g_hudFont);
         g_hudFont = nullptr;
         if (data_)
             unload_datafile(data_);

@@ -71,6 +71,9 @@ protected:
     {
         startTestDisplay();
         s_resources = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
+        // Made by AllegroGL directly rather than by makeTextFont, so that
+        // every copy goes through printf and is recorded (batched texts give
+        // printf's pixels: GlyphTableTest).
         if (s_resources)
             s_hudFont = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(s_resources[0].dat),
                                                            AGL_FONT_TYPE_TEXTURED, 600.0f, GL_ALPHA8);

@@ -1,3 +1,4 @@
+#include "frame/GlyphTable.h"
 #include "frame/Text.h"
 
 #include "support/Display.h"
@@ -241,7 +242,7 @@ protected:
     void SetUp() override
     {
         startTestDisplay();
-        textFont = allegro_gl_convert_allegro_font_ex(font, AGL_FONT_TYPE_TEXTURED, FONT_SCALE, GL_ALPHA8);
+        textFont = makeTextFont(font, FONT_SCALE);
         ASSERT_NE(textFont, nullptr);
         // The printers set up texturing and blending themselves.
         glDisable(GL_TEXTURE_2D);
@@ -251,7 +252,7 @@ protected:
     void TearDown() override
     {
         if (textFont)
-            destroy_font(textFont);
+            destroyTextFont(textFont);
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
     }
@@ -290,13 +291,13 @@ TEST_F(TextDrawing, LongestTextOfPercentSignsIsShownWhole)
 {
     // 511 signs, each 0.004 world units wide (about one pixel) in this font:
     // the row must reach about 2.04 world units from its start.
-    FONT* tiny = allegro_gl_convert_allegro_font_ex(font, AGL_FONT_TYPE_TEXTURED, 2000.0f, GL_ALPHA8);
+    FONT* tiny = makeTextFont(font, 2000.0f);
     ASSERT_NE(tiny, nullptr);
     std::string percents(600, '%');
     clearBackBuffer(0, 0, 0);
     printPlain(tiny, -1.2f, 0.5f, makecol(255, 255, 255), "%s", percents.c_str());
     Box row = boxOf(grab(), [](Rgb c) { return c.r > 16; });
-    destroy_font(tiny);
+    destroyTextFont(tiny);
     ASSERT_FALSE(row.empty());
     EXPECT_NEAR(row.width(), 511 * 0.004f * W / 2.5f, 4);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/GlyphTable.h"
 #include "script/FrameScript.h"
 #include "frame/SoundBank.h"
 #include "frame/platform/Platform.h"
@@ -28,13 +29,12 @@ protected:
         ScopedChdir inRun(DRAXELON_RUN_DIR);
         s_resources = load_datafile("./resources/res.dat");
         if (s_resources)
-            s_menuFont = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(s_resources[1].dat),
-                                                            AGL_FONT_TYPE_TEXTURED, 600.0f, GL_ALPHA8);
+            s_menuFont = makeTextFont(static_cast<FONT*>(s_resources[1].dat), 600.0f);
     }
     static void TearDownTestSuite()
     {
         if (s_menuFont)
-            destroy_font(s_menuFont);
+            destroyTextFont(s_menuFont);
         if (s_resources)
             unload_datafile(s_resources);
         s_menuFont = nullptr;

@@ -1,8 +1,10 @@
 // Whole frames of the game's scenes, drawn the cheap way (opaque cells
-// without blending), are the frames the plain way draws (every cell
-// blended), pixel for pixel, under the same seed.
+// without blending, each text's glyphs in one batch), are the frames the
+// plain way draws (every cell blended, every glyph printed on its own),
+// pixel for pixel, under the same seed.
 #include <gtest/gtest.h>
 
+#include "frame/GlyphTable.h"
 #include "frame/Music.h"
 #include "frame/platform/Platform.h"
 #include "game/Startup.h"
@@ -30,18 +32,16 @@ protected:
         dumb_register_stdfiles();
         s_resources = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
         if (s_resources) {
-            g_hudFont = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(s_resources[0].dat),
-                                                           AGL_FONT_TYPE_TEXTURED, 600.0f, GL_ALPHA8);
-            g_menuFont = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(s_resources[1].dat),
-                                                            AGL_FONT_TYPE_TEXTURED, 600.0f, GL_ALPHA8);
+            g_hudFont = makeTextFont(static_cast<FONT*>(s_resources[0].dat), 600.0f);
+            g_menuFont = makeTextFont(static_cast<FONT*>(s_resources[1].dat), 600.0f);
         }
     }
     static void TearDownTestSuite()
     {
         if (g_hudFont)
-            allegro_gl_destroy_font(g_hudFont);
+            destroyTextFont(g_hudFont);
         if (g_menuFont)
-            allegro_gl_destroy_font(g_menuFont);
+            destroyTextFont(g_menuFont);
         g_hudFont = nullptr;
         g_menuFont = nullptr;
         if (s_resources)
@@ -68,9 +68,11 @@ protected:
     ScopedChdir inRun{DRAXELON_RUN_DIR};
 };
 
-// Marks every cell as transparent, so that everything is blended.
+// Marks every cell as transparent, so that everything is blended, and has
+// every text printed glyph by glyph.
 void blendEverything(GameObjects& g)
 {
+    GlyphTable::setBatching(false);
     for (SpriteSheet* sheet : g.sheets())
         for (TextureSlot& slot : sheet->slots)
             slot.opaque = false;
@@ -103,6 +105,7 @@ std::vector<unsigned char> lastFrameOf(const PlayScene& scene, int frames, bool 
         g.game.drawFrame();
     }
     mouse_b = 0;
+    GlyphTable::setBatching(true);
     EXPECT_GT(g.enemies.count, 0) << scene.name;
     EXPECT_GT(g.worldParticles.count, 0) << scene.name;
     return readWholeFrame();
@@ -143,6 +146,7 @@ TEST_F(FrameIdentity, MainMenuFrameIsThePlainFramePixelForPixel)
         });
         EXPECT_EQ(g.frontEnd.mainMenu(), g.frontEnd.startLevel);
         frame_script::onFlip(nullptr);
+        GlyphTable::setBatching(true);
         while (key[KEY_ENTER])
             pauseWhileWaiting();
     }

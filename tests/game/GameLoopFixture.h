@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frame/GlyphTable.h"
 #include "arena/Collisions.h"
 #include "arena/EnemyManager.h"
 #include "arena/ParticleSystem.h"
@@ -55,18 +56,16 @@ protected:
         }
         s_resources = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
         if (s_resources) {
-            g_hudFont = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(s_resources[0].dat),
-                                                           AGL_FONT_TYPE_TEXTURED, 600.0f, GL_ALPHA8);
-            g_menuFont = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(s_resources[1].dat),
-                                                            AGL_FONT_TYPE_TEXTURED, 600.0f, GL_ALPHA8);
+            g_hudFont = makeTextFont(static_cast<FONT*>(s_resources[0].dat), 600.0f);
+            g_menuFont = makeTextFont(static_cast<FONT*>(s_resources[1].dat), 600.0f);
         }
     }
     static void TearDownTestSuite()
     {
         if (g_hudFont)
-            allegro_gl_destroy_font(g_hudFont);
+            destroyTextFont(g_hudFont);
         if (g_menuFont)
-            allegro_gl_destroy_font(g_menuFont);
+            destroyTextFont(g_menuFont);
         g_hudFont = nullptr;
         g_menuFont = nullptr;
         if (s_resources)

@@ -5,6 +5,7 @@
 // alternate the scenes so that a noisy machine spreads its noise over all of
 // them, and the table gives min/median/max over the rounds.
 #include "arena/PlayerShip.h"
+#include "frame/GlyphTable.h"
 #include "frame/Text.h"
 #include "frame/platform/Platform.h"
 #include "game/Scene.h"
@@ -130,10 +131,13 @@ private:
 
 const int WARM_UP_FRAMES = 60;
 
-// Every cell blended, as every cell was drawn before opaque ones skipped
-// blending: the rows marked "blended" show that cost in the same run.
-void setEveryCellBlended(GameObjects& g, bool blended)
+// The old way of drawing: every cell blended, as every cell was drawn
+// before opaque ones skipped blending, and every text printed glyph by glyph
+// as before texts were batched. The rows marked "old way" show that cost in
+// the same run.
+void setOldWay(GameObjects& g, bool old)
 {
+    GlyphTable::setBatching(!old);
     // Every call learns the opaque cells it sees first, so that cells loaded
     // opaque stay opaque whichever way the first call goes.
     static std::map<unsigned int, bool> s_opaque; // texture -> opaque as loaded
@@ -141,7 +145,7 @@ void setEveryCellBlended(GameObjects& g, bool blended)
         for (TextureSlot& slot : sheet->slots) {
             if (slot.opaque)
                 s_opaque[slot.texture] = true;
-            slot.opaque = !blended && s_opaque.count(slot.texture) != 0;
+            slot.opaque = !old && s_opaque.count(slot.texture) != 0;
         }
     }
 }
@@ -149,11 +153,12 @@ void setEveryCellBlended(GameObjects& g, bool blended)
 // The outlined texts the text row draws over the floor in every frame.
 const int TEXTS_PER_FRAME = 20;
 const size_t TEXT_ROW = 5;
+const size_t OLD_TEXT_ROW = 6;
 
 // The floor alone, or the floor with TEXTS_PER_FRAME outlined HUD texts.
-Measure runFloor(GameObjects& g, int frames, bool withTexts, bool blended)
+Measure runFloor(GameObjects& g, int frames, bool withTexts, bool oldWay)
 {
-    setEveryCellBlended(g, blended);
+    setOldWay(g, oldWay);
     const int white = makecol(255, 255, 255);
     Recorder rec(frames);
     for (int i = 0; !rec.full(); ++i) {
@@ -168,20 +173,20 @@ Measure runFloor(GameObjects& g, int frames, bool withTexts, bool blended)
         if (i >= WARM_UP_FRAMES)
             rec.frame(static_cast<double>(s_flipEnd - t0), -1.0);
     }
-    setEveryCellBlended(g, false);
+    setOldWay(g, false);
     return rec.finish();
 }
 
-// The floor drawn the game's way and with every cell blended, frame by frame
+// The floor drawn the game's way and the old way, frame by frame
 // in turn, so that both see the same load; CPU per frame is the median of
 // each frame's own CPU time here.
-void runFloorInTurns(GameObjects& g, int frames, Measure* cheap, Measure* blended)
+void runFloorInTurns(GameObjects& g, int frames, Measure* cheap, Measure* old)
 {
     std::vector<double> cpu[2], draw[2];
     long long lastCpu = processCpuNanos();
     for (int i = 0; i < 2 * (frames + WARM_UP_FRAMES); ++i) {
         int b = i % 2;
-        setEveryCellBlended(g, b == 1);
+        setOldWay(g, b == 1);
         long long t0 = nowNanos();
         drawFloor(&g.background);
         flipFrame();
@@ -192,8 +197,8 @@ void runFloorInTurns(GameObjects& g, int frames, Measure* cheap, Measure* blende
         }
         lastCpu = c;
     }
-    setEveryCellBlended(g, false);
-    Measure* out[2] = {cheap, blended};
+    setOldWay(g, false);
+    Measure* out[2] = {cheap, old};
     for (int b = 0; b < 2; ++b) {
         out[b]->fps = 0.0;
         out[b]->cpuMsPerFrame = quantile(cpu[b], 0.5) / 1e6;
@@ -202,7 +207,7 @@ void runFloorInTurns(GameObjects& g, int frames, Measure* cheap, Measure* blende
 }
 
 // A game scene in play; a cleared level starts again.
-Measure runPlay(GameObjects& g, int frames, const PlayScene& scene, bool blended)
+Measure runPlay(GameObjects& g, int frames, const PlayScene& scene, bool oldWay)
 {
     startScene(g, scene);
     Recorder rec(frames);
@@ -210,8 +215,8 @@ Measure runPlay(GameObjects& g, int frames, const PlayScene& scene, bool blended
         if (i == WARM_UP_FRAMES)
             rec.startWindow();
         keepSceneGoing(g, scene);
-        if (blended)
-            setEveryCellBlended(g, true);
+        if (oldWay)
+            setOldWay(g, true);
         long long t0 = nowNanos();
         g.game.stepFrame();
         long long t1 = nowNanos();
@@ -222,7 +227,7 @@ Measure runPlay(GameObjects& g, int frames, const PlayScene& scene, bool blended
             g.spawner.spawnCurrentLevel();
     }
     mouse_b = 0;
-    setEveryCellBlended(g, false);
+    setOldWay(g, false);
     return rec.finish();
 }
 
@@ -329,15 +334,18 @@ void printTable(const std::vector<Row>& rows, const std::vector<double>& toTitle
                     hasLogic ? spread(lm, "%.0f").c_str() : "-", hasLogic ? spread(lp, "%.0f").c_str() : "-",
                     spread(cpuRatio, "%.2f").c_str(), spread(drawRatio, "%.2f").c_str());
     }
-    // What one outlined text adds to a frame, from the text row.
-    const std::vector<Measure>& texts = rows[TEXT_ROW].runs;
-    std::vector<double> textCpu, textDraw;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        textCpu.push_back((texts[i].cpuMsPerFrame - floor[i].cpuMsPerFrame) * 1000.0 / TEXTS_PER_FRAME);
-        textDraw.push_back((texts[i].drawFlipMs - floor[i].drawFlipMs) * 1000.0 / TEXTS_PER_FRAME);
+    // What one outlined text adds to a frame, from the text rows.
+    for (size_t row : {TEXT_ROW, OLD_TEXT_ROW}) {
+        const std::vector<Measure>& texts = rows[row].runs;
+        std::vector<double> textCpu, textDraw;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            textCpu.push_back((texts[i].cpuMsPerFrame - floor[i].cpuMsPerFrame) * 1000.0 / TEXTS_PER_FRAME);
+            textDraw.push_back((texts[i].drawFlipMs - floor[i].drawFlipMs) * 1000.0 / TEXTS_PER_FRAME);
+        }
+        std::printf("%sone outlined text%s (floor + %d texts, less the floor): CPU us %s, draw+flip us %s\n",
+                    row == TEXT_ROW ? "\n" : "", row == TEXT_ROW ? "" : ", old way", TEXTS_PER_FRAME,
+                    spread(textCpu, "%.0f").c_str(), spread(textDraw, "%.0f").c_str());
     }
-    std::printf("\none outlined text (floor + %d texts, less the floor): CPU us %s, draw+flip us %s\n",
-                TEXTS_PER_FRAME, spread(textCpu, "%.0f").c_str(), spread(textDraw, "%.0f").c_str());
     std::vector<double> ok;
     for (double t : toTitle)
         if (t >= 0.0)
@@ -375,10 +383,11 @@ int runBench(int argc, char** argv)
         rows.push_back({scene.name, {}});
     rows.push_back({"main menu", {}});
     rows.push_back({"floor + texts", {}});
-    rows.push_back({"floor, blended", {}});
-    rows.push_back({"level 1, blended", {}});
+    rows.push_back({"  ...old way", {}});
+    rows.push_back({"floor, old way", {}});
+    rows.push_back({"level 1, old", {}});
     rows.push_back({"floor in turns", {}});
-    rows.push_back({"  ...blended", {}});
+    rows.push_back({"  ...old way", {}});
     for (int r = 0; r < rounds; ++r) {
         std::fprintf(stderr, "round %d of %d\n", r + 1, rounds);
         rows[0].runs.push_back(runFloor(g, frames, false, false));
@@ -386,12 +395,13 @@ int runBench(int argc, char** argv)
             rows[1 + s].runs.push_back(runPlay(g, frames, PLAY_SCENES[s], false));
         rows[4].runs.push_back(runMenu(g, frames));
         rows[TEXT_ROW].runs.push_back(runFloor(g, frames, true, false));
-        rows[6].runs.push_back(runFloor(g, frames, false, true));
-        rows[7].runs.push_back(runPlay(g, frames, PLAY_SCENES[0], true));
-        Measure cheap, blended;
-        runFloorInTurns(g, frames, &cheap, &blended);
-        rows[8].runs.push_back(cheap);
-        rows[9].runs.push_back(blended);
+        rows[OLD_TEXT_ROW].runs.push_back(runFloor(g, frames, true, true));
+        rows[7].runs.push_back(runFloor(g, frames, false, true));
+        rows[8].runs.push_back(runPlay(g, frames, PLAY_SCENES[0], true));
+        Measure cheap, old;
+        runFloorInTurns(g, frames, &cheap, &old);
+        rows[9].runs.push_back(cheap);
+        rows[10].runs.push_back(old);
     }
     printTable(rows, toTitle);
     std::_Exit(0);

@@ -1,0 +1,64 @@
+#pragma once
+
+struct FONT;
+
+// One copy of a text: where AllegroGL's printf would be asked to put it, and
+// in which colour.
+struct TextCopy {
+    float x;
+    float y;
+    int colour;
+};
+
+// A textured font's glyphs as AllegroGL's printf draws them (each glyph's
+// quad, with its texture coordinates, and the step to the next glyph),
+// learnt once from AllegroGL itself. Drawing a text from the table puts every
+// glyph of every copy into one display list, called once, where printf calls
+// one display list per glyph; and it gives the same pixels: each corner gets
+// the position the GL's own matrix arithmetic gives it when printf draws the
+// glyph.
+//
+// Only fonts made by makeTextFont have a table; the others, and any text the
+// table cannot draw the same way, are left to printf.
+class GlyphTable {
+public:
+    struct Vertex {
+        float x, y; // glyph-local position, before the glyph's own step
+        float s, t; // texture coordinates
+    };
+    struct Glyph {
+        bool drawn = false; // false: this character goes through printf
+        Vertex corners[4];
+        float advance = 0.0f;
+    };
+
+    // Draws the copies in order, as printf called once per copy would, and
+    // returns true; or draws nothing and returns false where the text, the
+    // font or the GL's state is not one the table can draw the same way.
+    static bool draw(FONT* font, const char* text, const TextCopy* copies, int count);
+
+    // Turns batching off (every text goes through printf) or back on. For
+    // measuring and comparing against the one-draw-per-glyph way.
+    static void setBatching(bool on);
+
+private:
+    friend FONT* makeTextFont(FONT* source, float scale);
+    friend void destroyTextFont(FONT* font);
+
+    explicit GlyphTable(FONT* font);
+    void learn();
+    bool covers(const char* text) const;
+
+    FONT* font_;
+    bool learnt_ = false;
+    bool usable_ = false;
+    unsigned int texture_ = 0;
+    unsigned int list_ = 0; // the display list each batch is compiled into
+    Glyph glyphs_[256];
+};
+
+// A textured font made by AllegroGL from an Allegro font, scale font pixels
+// to a world unit, and known to the text batching; nullptr if AllegroGL
+// cannot make it. Fonts made here are destroyed with destroyTextFont.
+FONT* makeTextFont(FONT* source, float scale);
+void destroyTextFont(FONT* font);
