@@ -1,5 +1,7 @@
 #include "frame/GlyphTable.h"
 
+#include "frame/GlTransform.h"
+
 #include <allegro.h>
 #include <alleggl.h>
 
@@ -9,8 +11,6 @@
 #include <vector>
 
 namespace {
-
-bool s_batching = true;
 
 // The tables of the fonts made by makeTextFont. A handful of fonts at most.
 std::vector<std::unique_ptr<GlyphTable>>& tables()
@@ -29,7 +29,8 @@ const int FEEDBACK_VERTEX = 11;
 
 // A glyph corner where the GL puts it, with its texture coordinates.
 struct Corner {
-    float x, y, z, w, s, t;
+    float position[4];
+    float s, t;
 };
 
 struct FedBackVertex {
@@ -61,37 +62,11 @@ std::vector<FedBackVertex> feedBack(FONT* font, const char* text)
     return vertices;
 }
 
-// The last column of the modelview matrix m after glTranslatef(x, y, 0),
-// worked out the way the GL works it out (each row's sum from left to
-// right, in single precision), so that it holds the very values the GL's
-// own matrix would.
-void translate(const GLfloat* m, GLfloat* column, float x, float y)
-{
-    const float z = 0.0f;
-    column[0] = m[0] * x + m[4] * y + m[8] * z + column[0];
-    column[1] = m[1] * x + m[5] * y + m[9] * z + column[1];
-    column[2] = m[2] * x + m[6] * y + m[10] * z + column[2];
-    column[3] = m[3] * x + m[7] * y + m[11] * z + column[3];
-}
-
-bool isIdentity(const GLfloat* m)
-{
-    for (int i = 0; i < 16; ++i)
-        if (m[i] != (i % 5 == 0 ? 1.0f : 0.0f))
-            return false;
-    return true;
-}
-
 } // namespace
 
 GlyphTable::GlyphTable(FONT* font)
     : font_(font)
 {
-}
-
-void GlyphTable::setBatching(bool on)
-{
-    s_batching = on;
 }
 
 // Learns each glyph by printing it twice in a row in feedback mode, with
@@ -189,7 +164,7 @@ bool GlyphTable::covers(const char* text) const
 
 bool GlyphTable::draw(FONT* font, const char* text, const TextCopy* copies, int count)
 {
-    if (!s_batching || !font)
+    if (!font)
         return false;
     GlyphTable* table = nullptr;
     for (const std::unique_ptr<GlyphTable>& t : tables())
@@ -202,24 +177,14 @@ bool GlyphTable::draw(FONT* font, const char* text, const TextCopy* copies, int 
     if (!table->usable_ || !table->covers(text))
         return false;
 
-    // The vertex arithmetic below is the GL's for a projection that is the
-    // identity and a modelview that only scales and moves x, y and z
-    // separately (the game's); anything else goes through printf, as does
-    // drawing with faces culled or in feedback or selection mode.
-    GLint matrixMode = 0, renderMode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    // Drawing with faces culled, or in feedback or selection mode, and
+    // matrices other than the game's kind, are left to printf.
+    GLint renderMode = 0;
     glGetIntegerv(GL_RENDER_MODE, &renderMode);
-    if (matrixMode != GL_MODELVIEW || renderMode != GL_RENDER || glIsEnabled(GL_CULL_FACE))
+    GlTransform transform;
+    if (renderMode != GL_RENDER || glIsEnabled(GL_CULL_FACE) || !transform.read())
         return false;
-    GLfloat projection[16], m[16];
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    for (GLfloat value : m)
-        if (!std::isfinite(value))
-            return false;
-    if (!isIdentity(projection) || m[1] != 0.0f || m[2] != 0.0f || m[3] != 0.0f || m[4] != 0.0f ||
-        m[6] != 0.0f || m[7] != 0.0f || m[15] != 1.0f)
-        return false;
+    const GLfloat* m = transform.m;
 
     // Where the GL's transform puts each corner when the glyph is drawn
     // under the moved matrix: x times the matrix's x scale, rounded, plus
@@ -229,20 +194,20 @@ bool GlyphTable::draw(FONT* font, const char* text, const TextCopy* copies, int 
     s_corners.clear();
     for (int i = 0; i < count; ++i) {
         GLfloat column[4] = {m[12], m[13], m[14], m[15]};
-        translate(m, column, copies[i].x, copies[i].y);
+        transform.translate(column, copies[i].x, copies[i].y);
         for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
             const Glyph& glyph = table->glyphs_[*c];
             for (const Vertex& v : glyph.corners) {
-                Corner corner = {v.x * m[0] + column[0], v.y * m[5] + column[1], column[2], column[3], v.s, v.t};
-                // A glyph that reaches past the window is clipped, and the
-                // GL clips a draw that holds one differently from one that
-                // holds none: such a text is left to printf.
-                if (!(std::fabs(corner.x) <= 1.0f && std::fabs(corner.y) <= 1.0f && std::fabs(corner.z) <= 1.0f &&
-                      corner.w == 1.0f))
+                Corner corner;
+                transform.place(column, v.x, v.y, corner.position);
+                corner.s = v.s;
+                corner.t = v.t;
+                // A text reaching past the window is left to printf.
+                if (!GlTransform::insideWindow(corner.position))
                     return false;
                 s_corners.push_back(corner);
             }
-            translate(m, column, glyph.advance, 0.0f);
+            transform.translate(column, glyph.advance, 0.0f);
         }
     }
 
@@ -262,7 +227,7 @@ bool GlyphTable::draw(FONT* font, const char* text, const TextCopy* copies, int 
         for (size_t k = perCopy * static_cast<size_t>(i); k < perCopy * static_cast<size_t>(i + 1); ++k) {
             const Corner& corner = s_corners[k];
             glTexCoord2f(corner.s, corner.t);
-            glVertex4f(corner.x, corner.y, corner.z, corner.w);
+            glVertex4fv(corner.position);
         }
     }
     glEnd();

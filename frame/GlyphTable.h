@@ -34,12 +34,9 @@ public:
 
     // Draws the copies in order, as printf called once per copy would, and
     // returns true; or draws nothing and returns false where the text, the
-    // font or the GL's state is not one the table can draw the same way.
+    // font or the GL's state is not one the table can draw the same way, and
+    // while batching is off (GlTransform::setBatching).
     static bool draw(FONT* font, const char* text, const TextCopy* copies, int count);
-
-    // Turns batching off (every text goes through printf) or back on. For
-    // measuring and comparing against the one-draw-per-glyph way.
-    static void setBatching(bool on);
 
 private:
     friend FONT* makeTextFont(FONT* source, float scale);

@@ -1,6 +1,7 @@
 #include "frame/SpriteSheet.h"
 
 #include "frame/CheckedBitmap.h"
+#include "frame/GlTransform.h"
 #include "frame/platform/Platform.h"
 
 #include <allegro.h>
@@ -216,6 +217,12 @@ int SpriteSheet::loadCells(const char* path, int cellSize)
 void SpriteSheet::drawSprite(float x, float y, int slot, int orientation, float w, float h, float angle,
                              int texEnvMode, float r, float g, float b, float a, int additive)
 {
+    setDrawState(slot, texEnvMode, r, g, b, a, additive);
+    drawQuad(x, y, orientation, w, h, angle);
+}
+
+void SpriteSheet::setDrawState(int slot, int texEnvMode, float r, float g, float b, float a, int additive)
+{
     glBindTexture(GL_TEXTURE_2D, slots[slot].texture);
     // A fully opaque picture at full alpha, blended normally, replaces what
     // lies below it: the same pixels come out with blending and the alpha
@@ -258,6 +265,10 @@ void SpriteSheet::drawSprite(float x, float y, int slot, int orientation, float 
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glColor4f(r, g, b, a);
+}
+
+void SpriteSheet::drawQuad(float x, float y, int orientation, float w, float h, float angle)
+{
     glPushMatrix();
     glTranslatef(x, y, 0.0f);
     glRotatef(angle, 0.0f, 0.0f, 1.0f);
@@ -280,4 +291,62 @@ void SpriteSheet::drawSprite(float x, float y, int slot, int orientation, float 
     glVertex2f(left, top);
     glEnd();
     glPopMatrix();
+}
+
+int SpriteSheet::drawTiles(const float* xs, const float* ys, int count, int slot, float w, float h)
+{
+    GlTransform transform;
+    if (!transform.read()) {
+        for (int i = 0; i < count; ++i)
+            drawSprite(xs[i], ys[i], slot, 1, w, h, 0.0f, 0, 1.0f, 1.0f, 1.0f, 1.0f, 0);
+        return 0;
+    }
+    setDrawState(slot, 0, 1.0f, 1.0f, 1.0f, 1.0f, 0);
+    // drawQuad's corners and texture coordinates, unmirrored. Turning by 0
+    // degrees leaves the GL's matrix as it was, so a tile's corners are
+    // placed under the matrix moved to the tile alone.
+    const float left = w * -0.5f, right = w * 0.5f, bottom = h * -0.5f, top = h * 0.5f;
+    const float cornerX[4] = {left, right, right, left};
+    const float cornerY[4] = {bottom, bottom, top, top};
+    const int u[4] = {0, 1, 1, 0};
+    const int v[4] = {0, 0, 1, 1};
+    bool batching = false;
+    int batched = 0;
+    for (int i = 0; i < count; ++i) {
+        GLfloat column[4] = {transform.m[12], transform.m[13], transform.m[14], transform.m[15]};
+        transform.translate(column, xs[i], ys[i]);
+        GLfloat corners[4][4];
+        bool inside = true;
+        for (int k = 0; k < 4; ++k) {
+            transform.place(column, cornerX[k], cornerY[k], corners[k]);
+            inside = inside && GlTransform::insideWindow(corners[k]);
+        }
+        if (!inside) {
+            // A tile reaching past the window is drawn on its own, in its
+            // turn, as drawSprite draws it.
+            if (batching) {
+                glEnd();
+                glPopMatrix();
+                batching = false;
+            }
+            drawQuad(xs[i], ys[i], 1, w, h, 0.0f);
+            continue;
+        }
+        if (!batching) {
+            glPushMatrix();
+            glLoadIdentity();
+            glBegin(GL_QUADS);
+            batching = true;
+        }
+        for (int k = 0; k < 4; ++k) {
+            glTexCoord2i(u[k], v[k]);
+            glVertex4fv(corners[k]);
+        }
+        ++batched;
+    }
+    if (batching) {
+        glEnd();
+        glPopMatrix();
+    }
+    return batched;
 }

@@ -43,7 +43,17 @@ public:
     void drawSprite(float x, float y, int slot, int orientation, float w, float h, float angle,
                     int texEnvMode, float r, float g, float b, float a, int additive);
 
+    // Draws one slot untinted, unturned, as loaded and at full alpha, w by h,
+    // centred at each of the count points in turn: the pixels drawSprite
+    // gives for each, with the pieces wholly within the window drawn in one
+    // batch where the GL's matrices allow it. Returns how many were batched.
+    int drawTiles(const float* xs, const float* ys, int count, int slot, float w, float h);
+
 private:
+    // The GL state drawSprite sets for a slot, and the quad it draws.
+    void setDrawState(int slot, int texEnvMode, float r, float g, float b, float a, int additive);
+    static void drawQuad(float x, float y, int orientation, float w, float h, float angle);
+
     // Takes the textures of the same file already loaded and cut the same
     // way by another sheet, or loads and cuts it.
     int loadSharedCells(const char* path, int cellSize);

@@ -13,10 +13,17 @@
 
 void drawFloor(SpriteSheet* background)
 {
+    // 13 columns of 14 tiles, column by column from the bottom left.
+    static float xs[256], ys[256];
+    int count = 0;
     for (float x = -1.25f; x < 1.25f; x += 0.2f) {
-        for (float y = -1.0f; y < 1.0f; y += 0.15f)
-            background->drawSprite(x, y, 0, 1, 0.2f, 0.15f, 0.0f, 0, 1.0f, 1.0f, 1.0f, 1.0f, 0);
+        for (float y = -1.0f; y < 1.0f && count < 256; y += 0.15f) {
+            xs[count] = x;
+            ys[count] = y;
+            ++count;
+        }
     }
+    background->drawTiles(xs, ys, count, 0, 0.2f, 0.15f);
 }
 
 void drawScene(World* world, SpriteSheet* background, FloatingTextList* texts)

@@ -4,6 +4,7 @@
 // positions over and past the window's edges, under the game's matrix and
 // under other matrices that only scale and move. Under a matrix that turns,
 // and for characters the table does not hold, printf draws.
+#include "frame/GlTransform.h"
 #include "frame/GlyphTable.h"
 #include "frame/Text.h"
 
@@ -53,7 +54,7 @@ protected:
     }
     void TearDown() override
     {
-        GlyphTable::setBatching(true);
+        GlTransform::setBatching(true);
         glLoadIdentity();
         glScalef(0.8f, 1.0f, 1.0f);
     }
@@ -98,7 +99,7 @@ std::vector<Placed> randomTexts(unsigned seed, int count, const Matrix& m = GAME
 
 std::vector<unsigned char> drawTexts(const std::vector<Placed>& texts, bool batching)
 {
-    GlyphTable::setBatching(batching);
+    GlTransform::setBatching(batching);
     clearBackBuffer(60, 60, 60);
     for (const Placed& p : texts) {
         if (p.outlined)
@@ -172,7 +173,7 @@ TEST_F(GlyphTables, TheBatchIsDrawnOnlyWhereItGivesPrintfsPixels)
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
 
-    GlyphTable::setBatching(false);
+    GlTransform::setBatching(false);
     EXPECT_FALSE(GlyphTable::draw(s_fonts[0], "x", &copy, 1)) << "batching off";
 }
 

@@ -1,9 +1,10 @@
 // Whole frames of the game's scenes, drawn the cheap way (opaque cells
-// without blending, each text's glyphs in one batch), are the frames the
-// plain way draws (every cell blended, every glyph printed on its own),
-// pixel for pixel, under the same seed.
+// without blending, each text's glyphs and the floor's inner tiles in
+// batches), are the frames the plain way draws (every cell blended, every
+// glyph and every tile on its own), pixel for pixel, under the same seed.
 #include <gtest/gtest.h>
 
+#include "frame/GlTransform.h"
 #include "frame/GlyphTable.h"
 #include "frame/Music.h"
 #include "frame/platform/Platform.h"
@@ -69,10 +70,10 @@ protected:
 };
 
 // Marks every cell as transparent, so that everything is blended, and has
-// every text printed glyph by glyph.
+// every glyph and every floor tile drawn on its own.
 void blendEverything(GameObjects& g)
 {
-    GlyphTable::setBatching(false);
+    GlTransform::setBatching(false);
     for (SpriteSheet* sheet : g.sheets())
         for (TextureSlot& slot : sheet->slots)
             slot.opaque = false;
@@ -105,7 +106,7 @@ std::vector<unsigned char> lastFrameOf(const PlayScene& scene, int frames, bool 
         g.game.drawFrame();
     }
     mouse_b = 0;
-    GlyphTable::setBatching(true);
+    GlTransform::setBatching(true);
     EXPECT_GT(g.enemies.count, 0) << scene.name;
     EXPECT_GT(g.worldParticles.count, 0) << scene.name;
     return readWholeFrame();
@@ -146,7 +147,7 @@ TEST_F(FrameIdentity, MainMenuFrameIsThePlainFramePixelForPixel)
         });
         EXPECT_EQ(g.frontEnd.mainMenu(), g.frontEnd.startLevel);
         frame_script::onFlip(nullptr);
-        GlyphTable::setBatching(true);
+        GlTransform::setBatching(true);
         while (key[KEY_ENTER])
             pauseWhileWaiting();
     }

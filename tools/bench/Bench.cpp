@@ -5,6 +5,7 @@
 // alternate the scenes so that a noisy machine spreads its noise over all of
 // them, and the table gives min/median/max over the rounds.
 #include "arena/PlayerShip.h"
+#include "frame/GlTransform.h"
 #include "frame/GlyphTable.h"
 #include "frame/Text.h"
 #include "frame/platform/Platform.h"
@@ -132,12 +133,12 @@ private:
 const int WARM_UP_FRAMES = 60;
 
 // The old way of drawing: every cell blended, as every cell was drawn
-// before opaque ones skipped blending, and every text printed glyph by glyph
-// as before texts were batched. The rows marked "old way" show that cost in
+// before opaque ones skipped blending, and every glyph of a text and every
+// floor tile drawn on its own, as before they were batched. The rows marked "old way" show that cost in
 // the same run.
 void setOldWay(GameObjects& g, bool old)
 {
-    GlyphTable::setBatching(!old);
+    GlTransform::setBatching(!old);
     // Every call learns the opaque cells it sees first, so that cells loaded
     // opaque stay opaque whichever way the first call goes.
     static std::map<unsigned int, bool> s_opaque; // texture -> opaque as loaded
