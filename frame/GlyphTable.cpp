@@ -166,6 +166,8 @@ bool GlyphTable::draw(FONT* font, const char* text, const TextCopy* copies, int 
 {
     if (!font)
         return false;
+    if (count <= 0)
+        return true;
     GlyphTable* table = nullptr;
     for (const std::unique_ptr<GlyphTable>& t : tables())
         if (t->font_ == font)

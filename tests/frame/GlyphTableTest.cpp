@@ -151,6 +151,7 @@ TEST_F(GlyphTables, TheBatchIsDrawnOnlyWhereItGivesPrintfsPixels)
     EXPECT_TRUE(GlyphTable::draw(s_fonts[0], "Score : 100%", &copy, 1));
     EXPECT_TRUE(GlyphTable::draw(s_fonts[1], "start game", &copy, 1));
     EXPECT_TRUE(GlyphTable::draw(s_fonts[1], "", &copy, 1));
+    EXPECT_TRUE(GlyphTable::draw(s_fonts[1], "no copies", &copy, 0));
 
     EXPECT_FALSE(GlyphTable::draw(s_fonts[0], "caf\xe9", &copy, 1)) << "a character past the table";
     EXPECT_FALSE(GlyphTable::draw(s_fonts[0], "tab\there", &copy, 1)) << "a control character";
