@@ -7,6 +7,7 @@
 #include "frame/GlTransform.h"
 #include "frame/GlyphTable.h"
 #include "frame/Text.h"
+#include "game/Startup.h"
 
 #include "support/Display.h"
 #include "support/FrameCapture.h"
@@ -23,29 +24,22 @@
 
 namespace {
 
-DATAFILE* s_resources = nullptr;
-FONT* s_fonts[2] = {nullptr, nullptr};
+FONT* s_fonts[2] = {nullptr, nullptr}; // the HUD font and the menu font
 
 class GlyphTables : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         startTestDisplay();
-        s_resources = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
-        if (s_resources) {
-            s_fonts[0] = makeTextFont(static_cast<FONT*>(s_resources[0].dat), 600.0f);
-            s_fonts[1] = makeTextFont(static_cast<FONT*>(s_resources[1].dat), 600.0f);
-        }
+        loadGameFonts();
+        s_fonts[0] = g_hudFont;
+        s_fonts[1] = g_menuFont;
     }
     static void TearDownTestSuite()
     {
-        for (FONT*& font : s_fonts) {
-            destroyTextFont(font);
-            font = nullptr;
-        }
-        if (s_resources)
-            unload_datafile(s_resources);
-        s_resources = nullptr;
+        unloadGameFonts();
+        s_fonts[0] = nullptr;
+        s_fonts[1] = nullptr;
     }
     void SetUp() override
     {
@@ -157,11 +151,14 @@ TEST_F(GlyphTables, TheBatchIsDrawnOnlyWhereItGivesPrintfsPixels)
     EXPECT_FALSE(GlyphTable::draw(s_fonts[0], "tab\there", &copy, 1)) << "a control character";
     EXPECT_FALSE(GlyphTable::draw(nullptr, "x", &copy, 1));
 
-    FONT* unknown = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(s_resources[0].dat),
-                                                       AGL_FONT_TYPE_TEXTURED, 600.0f, GL_ALPHA8);
+    DATAFILE* data = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
+    ASSERT_NE(data, nullptr);
+    FONT* unknown = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(data[0].dat), AGL_FONT_TYPE_TEXTURED,
+                                                       600.0f, GL_ALPHA8);
     ASSERT_NE(unknown, nullptr);
     EXPECT_FALSE(GlyphTable::draw(unknown, "x", &copy, 1)) << "a font not made by makeTextFont";
     allegro_gl_destroy_font(unknown);
+    unload_datafile(data);
 
     glRotatef(30.0f, 0.0f, 0.0f, 1.0f);
     EXPECT_FALSE(GlyphTable::draw(s_fonts[0], "x", &copy, 1)) << "a turning matrix";

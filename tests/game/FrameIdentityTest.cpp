@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "frame/GlTransform.h"
-#include "frame/GlyphTable.h"
 #include "frame/Music.h"
 #include "frame/platform/Platform.h"
 #include "game/Startup.h"
@@ -31,23 +30,11 @@ protected:
     {
         startTestDisplay();
         dumb_register_stdfiles();
-        s_resources = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
-        if (s_resources) {
-            g_hudFont = makeTextFont(static_cast<FONT*>(s_resources[0].dat), 600.0f);
-            g_menuFont = makeTextFont(static_cast<FONT*>(s_resources[1].dat), 600.0f);
-        }
+        loadGameFonts();
     }
     static void TearDownTestSuite()
     {
-        if (g_hudFont)
-            destroyTextFont(g_hudFont);
-        if (g_menuFont)
-            destroyTextFont(g_menuFont);
-        g_hudFont = nullptr;
-        g_menuFont = nullptr;
-        if (s_resources)
-            unload_datafile(s_resources);
-        s_resources = nullptr;
+        unloadGameFonts();
     }
 
     void SetUp() override
@@ -65,7 +52,6 @@ protected:
         g_currentTrack = -1;
     }
 
-    static DATAFILE* s_resources;
     ScopedChdir inRun{DRAXELON_RUN_DIR};
 };
 
@@ -111,8 +97,6 @@ std::vector<unsigned char> lastFrameOf(const PlayScene& scene, int frames, bool 
     EXPECT_GT(g.worldParticles.count, 0) << scene.name;
     return readWholeFrame();
 }
-
-DATAFILE* FrameIdentity::s_resources = nullptr;
 
 TEST_F(FrameIdentity, PlayFramesAreThePlainFramesPixelForPixel)
 {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/GlyphTable.h"
 #include "arena/Collisions.h"
 #include "arena/EnemyManager.h"
 #include "arena/ParticleSystem.h"
@@ -54,23 +53,11 @@ protected:
             SoundCapture::get();
             dumb_register_stdfiles();
         }
-        s_resources = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
-        if (s_resources) {
-            g_hudFont = makeTextFont(static_cast<FONT*>(s_resources[0].dat), 600.0f);
-            g_menuFont = makeTextFont(static_cast<FONT*>(s_resources[1].dat), 600.0f);
-        }
+        loadGameFonts();
     }
     static void TearDownTestSuite()
     {
-        if (g_hudFont)
-            destroyTextFont(g_hudFont);
-        if (g_menuFont)
-            destroyTextFont(g_menuFont);
-        g_hudFont = nullptr;
-        g_menuFont = nullptr;
-        if (s_resources)
-            unload_datafile(s_resources);
-        s_resources = nullptr;
+        unloadGameFonts();
     }
 
     GameLoopTest()
@@ -126,7 +113,6 @@ protected:
         return e;
     }
 
-    static inline DATAFILE* s_resources = nullptr;
 
     ScopedChdir inRun{DRAXELON_RUN_DIR};
     SpriteSheet fadeSheet;

@@ -3,6 +3,7 @@
 // GoogleTest comes before AllegroGL, whose X11 headers define None.
 #include <gtest/gtest.h>
 
+#include "frame/GlyphTable.h"
 #include "game/Startup.h"
 
 #include <allegro.h>
@@ -30,6 +31,34 @@ void startTestDisplay()
     allegro_gl_set(AGL_COLOR_DEPTH, 32);
     ASSERT_EQ(set_gfx_mode(GFX_OPENGL_WINDOWED, TEST_W, TEST_H, 0, 0), 0) << allegro_error;
     setWorldGlState();
+}
+
+namespace {
+DATAFILE* s_gameData = nullptr;
+}
+
+bool loadGameFonts()
+{
+    if (!s_gameData)
+        s_gameData = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
+    if (!s_gameData)
+        return false;
+    if (!g_hudFont)
+        g_hudFont = makeTextFont(static_cast<FONT*>(s_gameData[0].dat), 600.0f);
+    if (!g_menuFont)
+        g_menuFont = makeTextFont(static_cast<FONT*>(s_gameData[1].dat), 600.0f);
+    return g_hudFont && g_menuFont;
+}
+
+void unloadGameFonts()
+{
+    destroyTextFont(g_hudFont);
+    destroyTextFont(g_menuFont);
+    g_hudFont = nullptr;
+    g_menuFont = nullptr;
+    if (s_gameData)
+        unload_datafile(s_gameData);
+    s_gameData = nullptr;
 }
 
 void worldToPixel(float wx, float wy, int* px, int* py)

@@ -8,6 +8,12 @@
 // state: world x -1.25..1.25, y -1..1, textures and blending on.
 void startTestDisplay();
 
+// Loads the game's data file from the run folder and makes its two fonts as
+// start-up makes them, into g_hudFont and g_menuFont; false if the data is
+// missing. unloadGameFonts destroys them and the data again.
+bool loadGameFonts();
+void unloadGameFonts();
+
 struct Rgb {
     int r, g, b;
 };
