@@ -6,25 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "arena/Collisions.h"
-#include "arena/EnemyManager.h"
-#include "arena/ParticleSystem.h"
-#include "arena/PickupManager.h"
-#include "arena/PlayerSquad.h"
-#include "arena/WaveSpawner.h"
-#include "arena/World.h"
 #include "frame/Music.h"
-#include "frame/SoundBank.h"
-#include "frame/SpriteSheet.h"
 #include "frame/Text.h"
 #include "frame/platform/Platform.h"
-#include "frontend/FrontEnd.h"
-#include "game/Game.h"
 #include "game/Startup.h"
 #include "script/FrameScript.h"
 #include "support/Display.h"
 #include "support/Fixtures.h"
 #include "support/SoundCapture.h"
+#include "tools/bench/Scenes.h"
 
 #include <allegro.h>
 #include <alleggl.h>
@@ -41,7 +31,13 @@ inline void stopMusic()
     g_currentTrack = -1;
 }
 
-class GameLoopTest : public testing::Test {
+// The run folder is the working folder while the game's objects are built
+// (they load their data by relative paths) and used.
+struct InRunFolder {
+    ScopedChdir inRun{DRAXELON_RUN_DIR};
+};
+
+class GameLoopTest : public testing::Test, private InRunFolder, protected GameObjects {
 protected:
     static void SetUpTestSuite()
     {
@@ -60,18 +56,7 @@ protected:
         unloadGameFonts();
     }
 
-    GameLoopTest()
-    {
-        fadeSheet.addImage("./Art/Black.bmp");
-        background.loadCells64("./Art/Set1.bmp");
-        enemies.difficulty = 0;
-        world.particles = &worldParticles;
-        world.squad = &squad;
-        world.enemies = &enemies;
-        world.pickups = &pickups;
-        frontEnd.menuFont = g_menuFont;
-        gameOverSheet.addImage("./Art/GameOver.bmp");
-    }
+    GameLoopTest() { enemies.difficulty = 0; }
 
     void SetUp() override
     {
@@ -112,24 +97,6 @@ protected:
         e->timer = 100.0f;
         return e;
     }
-
-
-    ScopedChdir inRun{DRAXELON_RUN_DIR};
-    SpriteSheet fadeSheet;
-    SoundBank soundBank;
-    FloatingTextList floatingTexts{g_hudFont};
-    PlayerSquad squad{&soundBank};
-    SpriteSheet background;
-    ParticleSystem worldParticles;
-    EnemyManager enemies{&worldParticles, &floatingTexts, &soundBank};
-    Collisions collisions;
-    PickupManager pickups{&worldParticles, &floatingTexts, &soundBank};
-    World world;
-    WaveSpawner spawner{&world};
-    FrontEnd frontEnd{&soundBank};
-    SpriteSheet gameOverSheet;
-    Game game = {&fadeSheet,   &floatingTexts, &squad, &background, &worldParticles, &enemies,
-                 &collisions,  &pickups,       &world, &spawner,    &frontEnd,       &gameOverSheet};
 };
 
 } // namespace gameloop
