@@ -1,6 +1,7 @@
 # Draxelon: one-command set-up, build, play and test on Debian.
-#   make                 build the game and its data into build/run
-#   make play            install what is missing, build, start the windowed 1024x768 build
+#   make                 build the game and its data into build/run (and the tests, where GoogleTest is installed)
+#   make game            install what is missing, build only the game and its data
+#   make play            the same, then start the windowed 1024x768 build
 #   make play DELIVERABLE=draxelon-800x600-window   start another build
 #   make test            install what is missing, build, run every test
 #   make bench           build, then measure the cost of the game's frames (BENCH_ARGS="--rounds 5")
@@ -12,42 +13,58 @@ JOBS ?= $(shell nproc)
 
 BUILD_PACKAGES := g++ make cmake pkg-config liballegro4-dev liballeggl4-dev libdumb1-dev libaldmb1-dev libx11-dev \
 	libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libcairo2-dev libfreetype-dev fonts-dejavu-core
-TEST_PACKAGES := libgtest-dev libxxf86vm-dev xvfb xauth x11-utils xdotool imagemagick sox
+# A private virtual X server, for the tests and the benchmark.
+VIRTUAL_X_PACKAGES := xvfb xauth x11-utils
+TEST_PACKAGES := libgtest-dev libxxf86vm-dev xdotool imagemagick sox
 FULLSCREEN_TEST_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy
+
+CONFIGURE = cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 missing = $(shell for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; done)
+# Installs those of the packages $(1) that are missing, with apt-get options $(2).
+install = @m="$(call missing,$(1))"; if [ -n "$$m" ]; then \
+	echo "Installing $$m"; \
+	$(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $(2) $$m; fi
 
-.PHONY: all build configure deps test-deps play test bench clean
+.PHONY: all build configure deps virtual-x-deps test-deps game play test bench clean
 
 all: build
 
 deps:
-	@m="$(call missing,$(BUILD_PACKAGES))"; if [ -n "$$m" ]; then \
-		echo "Installing $$m"; \
-		$(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$m; fi
+	$(call install,$(BUILD_PACKAGES))
 
-test-deps: deps
-	@m="$(call missing,$(TEST_PACKAGES))"; if [ -n "$$m" ]; then \
-		echo "Installing $$m"; \
-		$(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$m; fi
-	@m="$(call missing,$(FULLSCREEN_TEST_PACKAGES))"; if [ -n "$$m" ]; then \
-		echo "Installing $$m"; \
-		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$m; fi
+virtual-x-deps: deps
+	$(call install,$(VIRTUAL_X_PACKAGES))
+
+test-deps: virtual-x-deps
+	$(call install,$(TEST_PACKAGES))
+	$(call install,$(FULLSCREEN_TEST_PACKAGES),--no-install-recommends)
 
 configure:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	$(CONFIGURE)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: deps build
-	cd $(BUILD)/run && ./$(DELIVERABLE)
+# Only the game and its data: nothing of the tests or the benchmark.
+game: deps
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target game
 
-test: test-deps build
+# Leaving through the menu's "exit game" gives exit code 1: like 0, a
+# player's normal way out, so make stays quiet about it.
+play: game
+	@cd $(BUILD)/run || exit 2; ./$(DELIVERABLE); status=$$?; [ $$status -le 1 ] || exit $$status
+
+test: test-deps
+	$(CONFIGURE) -DDRAXELON_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	tests/run-tests.sh $(BUILD)
 
-bench: test-deps build
+bench: virtual-x-deps
+	$(CONFIGURE)
+	cmake --build $(BUILD) -j $(JOBS) --target draxelon-bench
 	tools/bench/run-bench.sh $(BUILD) $(BENCH_ARGS)
 
 clean:

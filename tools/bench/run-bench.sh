@@ -7,16 +7,9 @@ build=$(cd "$1" && pwd)
 shift
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
-fdfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -f "$fdfile"' EXIT
-for _ in $(seq 100); do
-    [ -s "$fdfile" ] && break
-    sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$fdfile")"
-xdpyinfo >/dev/null
+# shellcheck source=../virtual-x.sh
+. "$root/tools/virtual-x.sh"
+start_virtual_x
 # Message boxes, if any, are answered at once and logged nowhere.
 export PATH="$root/tests/stubs:$PATH"
 
