@@ -1,6 +1,7 @@
 // Damaged picture files: each is refused before Allegro reads it, with the
-// same boxes and the same empty sheet as a missing file; sound files of every
-// encoding Allegro's reader reads load, with the pixels it reads from them.
+// same boxes and the same empty sheet as a missing file; intact files of
+// every encoding that Allegro's reader reads right load, with the pixels it
+// reads from them.
 #include "frame/CheckedBitmap.h"
 #include "frame/SpriteSheet.h"
 
@@ -199,7 +200,7 @@ protected:
             {"4-bit palette with a pixel past its colours",
              [](Bytes& b) {
                  b = green(BmpEncoding::Palette4);
-                 b[b.size() - 2] = 0x10;
+                 b[b.size() - 2] = 0x10; // the top row's pixels 28 and 29
              },
              false},
             {"8-bit palette with the pixel offset inside the palette",
