@@ -91,13 +91,16 @@ void rememberLoaded(const std::string& key, const TextureSlot* slots, const std:
 }
 
 // Puts a loaded picture's textures into these slots, one more holder each.
-void share(const LoadedPicture& picture, TextureSlot* slots)
+// Letting go of a slot's old texture can erase records, so this works on its
+// own copy of the record; and it holds each texture before it lets go of the
+// old one, so a slot that already holds that very texture keeps it.
+void share(LoadedPicture picture, TextureSlot* slots)
 {
     for (const auto& loaded : picture.slots) {
         TextureSlot& slot = slots[loaded.first];
+        ++s_holders[loaded.second.texture];
         releaseTexture(slot.texture);
         slot = loaded.second;
-        ++s_holders[slot.texture];
     }
 }
 

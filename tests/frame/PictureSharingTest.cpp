@@ -126,6 +126,34 @@ TEST_F(PictureSharing, AnotherCutOrAChangedFileIsReadAgain)
     EXPECT_EQ(drawn(first, 9).r, 40 + 25);
 }
 
+TEST_F(PictureSharing, ASlotReloadedWithThePictureItHoldsKeepsItsTexture)
+{
+    auto owner = std::make_unique<SpriteSheet>();
+    SpriteSheet& sheet = *owner;
+    ASSERT_EQ(sheet.loadCells32(cells.c_str()), 1);
+    unsigned cell = sheet.slots[9].texture;
+    ASSERT_EQ(sheet.loadCells32(cells.c_str()), 1);
+    EXPECT_EQ(sheet.slots[9].texture, cell);
+    EXPECT_EQ(s_reads[cells], 1);
+
+    // A whole image added again over the slot that holds it.
+    ASSERT_EQ(sheet.addImage(black.c_str()), 0);
+    unsigned image = sheet.slots[0].texture;
+    sheet.count = 0;
+    ASSERT_EQ(sheet.addImage(black.c_str()), 0);
+    EXPECT_EQ(sheet.slots[0].texture, image);
+    EXPECT_EQ(s_reads[black], 1);
+    ASSERT_TRUE(glIsTexture(image));
+    EXPECT_EQ(drawn(sheet, 0).b, 0x60);
+    ASSERT_TRUE(glIsTexture(cell));
+    EXPECT_EQ(drawn(sheet, 9).r, 40 + 25);
+
+    // The sheet is still their only holder: they go with it.
+    owner.reset();
+    EXPECT_FALSE(glIsTexture(cell));
+    EXPECT_FALSE(glIsTexture(image));
+}
+
 TEST_F(PictureSharing, AMissingFileGivesEveryOwnerItsBoxes)
 {
     std::string missing = dir.file("Art/Black.bmp");

@@ -1,5 +1,7 @@
 // The game started on a data folder with damaged pictures: it reports each
-// as a missing picture and plays on without it.
+// as a missing picture and plays on without it; sheets saved in other
+// encodings load without a word.
+#include "support/BmpEncoder.h"
 #include "support/Fixtures.h"
 #include "support/Process.h"
 
@@ -17,14 +19,29 @@ const std::string GAME = "draxelon-1024x768-window";
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-TEST(BadPictureGame, ASheetClaimingAHugeSizeAndAHalfImageAreReportedAndTheGamePlaysOn)
+TEST(BadPictureGame, DamagedPicturesAreReportedSheetsInOtherEncodingsLoadAndTheGamePlaysOn)
 {
     const char* d = std::getenv("DISPLAY");
     ASSERT_TRUE(d && *d) << "the tests run under a virtual X server (tests/run-tests.sh)";
     std::string display = d;
 
     TempDir dir;
-    linkGameData(dir, {"Grunt.bmp", "GameOver.bmp"});
+    linkGameData(dir, {"Grunt.bmp", "GameOver.bmp", "Set1.bmp", "Player Mk3.bmp", "Tank.bmp"});
+    // ImageMagick saves the floor at 256 colours as 8-bit runs and the
+    // player's sheet as an 8-bit palette; the tanks' sheet is 8-bit runs
+    // that run on past their rows (Allegro's reader writes them past its
+    // picture).
+    int status = -1;
+    runCommand("convert '" + RUN_DIR + "/Art/Set1.bmp' +dither -colors 256 'BMP3:" + dir.file("Art/Set1.bmp") +
+                   "' && convert '" + RUN_DIR + "/Art/Player Mk3.bmp' +dither -colors 256 -compress None 'BMP3:" +
+                   dir.file("Art/Player Mk3.bmp") + "' && convert '" + RUN_DIR + "/Art/Tank.bmp' -colors 256 'BMP3:" +
+                   dir.file("Art/Tank.bmp") + "'",
+               &status);
+    ASSERT_EQ(status, 0) << "ImageMagick's convert is one of the test packages";
+    std::vector<uint8_t> runs;
+    for (int i = 0; i < 1000; ++i)
+        runs.insert(runs.end(), {255, 0});
+    writeFileBytes(dir.file("Art/Tank.bmp"), withPixelData(readFileBytes(dir.file("Art/Tank.bmp")), runs));
     // The grunts' sheet claims 40000 x 40000 pixels (the first enemies of
     // level 1 use it); the game-over picture has lost half its bytes.
     std::vector<uint8_t> grunt = readFileBytes(RUN_DIR + "/Art/Grunt.bmp");
@@ -59,7 +76,8 @@ TEST(BadPictureGame, ASheetClaimingAHugeSizeAndAHalfImageAreReportedAndTheGamePl
     ASSERT_TRUE(game.waitFor(30)) << "the game did not end";
     EXPECT_TRUE(game.exited()) << "signal " << game.signal();
     EXPECT_EQ(game.exitCode(), 0);
-    EXPECT_EQ(boxes.lines(), (std::vector<std::string>{"Error Loading Bitmap: ./Art/Grunt.bmp", "Error Loading Bitmap!",
+    EXPECT_EQ(boxes.lines(), (std::vector<std::string>{"Error Loading Bitmap: ./Art/Grunt.bmp",
+                                                       "Error Loading Bitmap: ./Art/Tank.bmp", "Error Loading Bitmap!",
                                                        "./Art/GameOver.bmp"}));
 }
 
