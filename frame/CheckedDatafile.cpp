@@ -23,6 +23,27 @@ const uint32_t SMALLEST_OBJECT = 12;
 // each, a pointer per row, and room for its header.
 uint64_t pictureMemory(uint64_t w, uint64_t h) { return 64 + 8 * h + 4 * w * h; }
 
+// Bytes a pixel of a picture of this colour depth takes in a datafile: 1
+// (8-bit), 2 (15- and 16-bit), 3 (24- and 32-bit) or 4 (-32, with alpha);
+// 0 for a depth the reader does not know.
+uint64_t storedBytesPerPixel(int depth)
+{
+    switch (depth) {
+    case 8:
+        return 1;
+    case 15:
+    case 16:
+        return 2;
+    case 24:
+    case 32:
+        return 3;
+    case -32:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
 // A run of bytes read front to back, big-endian as datafiles are written.
 struct Span {
     const uint8_t* bytes;
@@ -242,10 +263,10 @@ bool Walk::font(Span& in)
     }
 }
 
-// Ranges of characters, each with its depth (1 for bit patterns, 0 or 8 for
-// 8-bit pictures, 15, 16, 24 or 32 for colour pictures of 2, 2, 3 and 3
-// bytes a pixel), its first and last character and a glyph for each. A font
-// is either all bit patterns or all pictures: the reader mixing them crashes.
+// Ranges of characters, each with its depth (1 for bit patterns, else the
+// depth of its glyphs' pictures), its first and last character and a glyph
+// for each. A font is either all bit patterns or all pictures: the reader
+// crashes on a font that mixes them.
 bool Walk::fontRanges(Span& in)
 {
     uint32_t ranges = 0;
@@ -257,26 +278,11 @@ bool Walk::fontRanges(Span& in)
         int32_t first = 0, last = 0;
         if (!in.u8(depth) || !in.s32(first) || !in.s32(last))
             return false;
-        uint64_t bytesPerPixel = 0;
-        switch (depth) {
-        case 1:
-            break;
-        case 0:
-        case 8:
-            bytesPerPixel = 1;
-            break;
-        case 15:
-        case 16:
-            bytesPerPixel = 2;
-            break;
-        case 24:
-        case 32:
-            bytesPerPixel = 3;
-            break;
-        default:
-            return false;
-        }
+        // The dat tool writes 8-bit glyph pictures as depth 0.
         bool mono = depth == 1;
+        uint64_t bytesPerPixel = storedBytesPerPixel(depth == 0 ? 8 : static_cast<int>(depth));
+        if (!mono && bytesPerPixel == 0)
+            return false;
         if (range == 0)
             firstMono = mono;
         if (mono != firstMono || first < 0 || last < first || last > LAST_CODE_POINT)
@@ -295,33 +301,15 @@ bool Walk::fontRanges(Span& in)
     return true;
 }
 
-// A bitmap or compiled sprite: depth, width and height, then its pixels of
-// 1 (8-bit), 2 (15- and 16-bit), 3 (24- and 32-bit) or 4 bytes (-32, with
-// alpha).
+// A bitmap or compiled sprite: depth, width and height, then its pixels.
 bool Walk::picture(Span& in)
 {
     uint32_t depth = 0, w = 0, h = 0;
     if (!in.u16(depth) || !in.u16(w) || !in.u16(h))
         return false;
-    uint64_t bytesPerPixel = 0;
-    switch (static_cast<int16_t>(depth)) {
-    case 8:
-        bytesPerPixel = 1;
-        break;
-    case 15:
-    case 16:
-        bytesPerPixel = 2;
-        break;
-    case 24:
-    case 32:
-        bytesPerPixel = 3;
-        break;
-    case -32:
-        bytesPerPixel = 4;
-        break;
-    default:
+    uint64_t bytesPerPixel = storedBytesPerPixel(static_cast<int16_t>(depth));
+    if (bytesPerPixel == 0)
         return false;
-    }
     return in.skip(bytesPerPixel * w * h) && spend(pictureMemory(w, h));
 }
 

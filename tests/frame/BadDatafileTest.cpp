@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,21 +60,37 @@ protected:
         ASSERT_GT(good.size(), SPACE_PIXELS + 100) << "the run folder holds the generated data";
         ASSERT_EQ(get32(good, HUD_TYPE), static_cast<uint32_t>(DAT_FONT)) << "the layout these cases change";
         ASSERT_EQ(get32(good, FIRST), static_cast<uint32_t>(' '));
-        // The same file packed whole, and packed object by object, by the dat
-        // tool (told to add none of its own records).
-        packedWhole = packedBy("-c2");
-        packedObjects = packedBy("-c1");
+        // The same file packed whole, and packed object by object; and with
+        // objects of the other kinds the reader decodes: bitmaps of two
+        // depths and a sample made from the generated data, or a run-length
+        // sprite.
+        const std::string art = "'" DRAXELON_RUN_DIR "/Art/Black.bmp'", sheet = "'" DRAXELON_RUN_DIR "/Art/Grunt.bmp'",
+                          sound = "'" DRAXELON_RUN_DIR "/sfx/pickup.wav'";
+        packedWhole = changedBy({{"-c2", ""}});
+        packedObjects = changedBy({{"-c1", ""}});
+        withOthers =
+            changedBy({{"-a -n0 -t BMP -bpp 16", sheet}, {"-a -n0 -t BMP -bpp 32", art}, {"-a -n0 -t SAMP", sound}});
+        withSprite = changedBy({{"-a -n0 -t RLE -bpp 32", art}});
         ASSERT_FALSE(packedWhole.empty());
         ASSERT_FALSE(packedObjects.empty());
+        ASSERT_FALSE(withOthers.empty());
+        ASSERT_FALSE(withSprite.empty());
     }
 
-    Bytes packedBy(const std::string& option)
+    // The generated file changed by the dat tool, run once per step with its
+    // options and files, and told to add none of its own records; empty if
+    // the tool failed.
+    Bytes changedBy(const std::vector<std::pair<std::string, std::string>>& steps)
     {
-        std::string path = dir.file("packed" + option + ".dat");
+        std::string path = dir.file("changed.dat");
         writeFileBytes(path, good);
-        int code = -1;
-        runCommand("dat -s1 " + option + " '" + path + "' >/dev/null 2>&1", &code);
-        return code == 0 ? readFileBytes(path) : Bytes{};
+        for (const auto& step : steps) {
+            int code = -1;
+            runCommand("dat -s1 " + step.first + " '" + path + "' " + step.second + " >/dev/null 2>&1", &code);
+            if (code != 0)
+                return {};
+        }
+        return readFileBytes(path);
     }
 
     std::vector<DatafileCase> cases()
@@ -87,6 +104,7 @@ protected:
              2},
             {"packed whole", [this](Bytes& b) { b = packedWhole; }, 2},
             {"packed object by object", [this](Bytes& b) { b = packedObjects; }, 2},
+            {"with two bitmaps and a sample", [this](Bytes& b) { b = withOthers; }, 5},
             {"its fonts again in a nested datafile",
              [](Bytes& b) {
                  Bytes object = nested(b, 2);
@@ -132,6 +150,7 @@ protected:
                  set32(b, COUNT, 3);
              },
              -1},
+            {"with a run-length sprite (its runs are not walked)", [this](Bytes& b) { b = withSprite; }, -1},
             {"packed whole, cut in half",
              [this](Bytes& b) {
                  b = packedWhole;
@@ -162,6 +181,8 @@ protected:
     Bytes good;
     Bytes packedWhole;
     Bytes packedObjects;
+    Bytes withOthers;
+    Bytes withSprite;
 };
 
 TEST_F(BadDatafileTest, ADamagedDatafileIsRefusedAndAValidOneLoadsWhole)
