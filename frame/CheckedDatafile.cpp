@@ -8,10 +8,15 @@
 
 namespace {
 
+// Largest datafile the game reads, once unpacked, and the most memory its
+// objects may take once loaded: far above the two fonts it holds.
+const long MAX_DATAFILE_BYTES = 64L * 1024 * 1024;
+const long MAX_DATAFILE_MEMORY = 256L * 1024 * 1024;
 // Allegro's reader nests one call per nested datafile; no datafile of the
 // game nests at all.
 const int MAX_NESTING = 16;
-// A font range's count is read as a signed 16-bit number.
+// Far more character ranges than any font has, and short of the counts a
+// signed 16-bit number cannot hold.
 const uint32_t MAX_FONT_RANGES = 0x7fff;
 // Text is decoded into Unicode code points; no character lies beyond.
 const int64_t LAST_CODE_POINT = 0x10ffff;
@@ -190,9 +195,9 @@ bool Walk::objectList(Span& in, int nesting, int* objects)
     return true;
 }
 
-// Both sizes, then the object's bytes: as many as its unpacked size says, or
-// for a packed object (a negative unpacked size) the packed bytes that
-// unpack into that many.
+// Both sizes (the reader never uses the packed one), then the object's
+// bytes: as many as its unpacked size says, or for a packed object (a
+// negative unpacked size) the packed bytes that unpack into that many.
 bool Walk::object(Span& in, uint32_t type, int nesting)
 {
     uint32_t packedSize = 0;
@@ -213,9 +218,9 @@ bool Walk::object(Span& in, uint32_t type, int nesting)
     return contents(type, chunk, nesting);
 }
 
-// The object types Allegro's reader decodes are walked; a run-length sprite
-// is not (its runs are decoded without bounds), and every other type is
-// kept as its bytes.
+// The object types Allegro's reader decodes are walked, but for run-length
+// sprites, whose runs are not walked here (the game has none): they are
+// refused. The reader keeps every other type as its bytes.
 bool Walk::contents(uint32_t type, Span& in, int nesting)
 {
     switch (type) {
@@ -387,8 +392,8 @@ DATAFILE* loadCheckedDatafile(const char* path, int* objects)
     uint32_t magic = 0;
     int count = 0;
     Walk walk;
-    // Only the current datafile format: the one before it has no sizes to
-    // check.
+    // Only the current datafile format: the much older one that Allegro's
+    // reader also takes is not walked here, so it is refused.
     if (!in.u32(magic) || magic != DAT_MAGIC || !walk.objectList(in, 0, &count))
         return nullptr;
     DATAFILE* data = load_datafile(path);

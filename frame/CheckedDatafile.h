@@ -2,11 +2,6 @@
 
 struct DATAFILE;
 
-// Largest datafile the game reads, once unpacked, and the most memory its
-// objects may take once loaded: far above the two fonts it holds.
-const long MAX_DATAFILE_BYTES = 64L * 1024 * 1024;
-const long MAX_DATAFILE_MEMORY = 256L * 1024 * 1024;
-
 // Loads a datafile with Allegro's reader once a walk over the bytes the
 // reader will see shows that it reads them whole: the datafile magic, the
 // object count, every object's properties, type and size, and the contents
