@@ -66,7 +66,40 @@ std::vector<FedBackVertex> feedBack(FONT* font, const char* text)
 
 GlyphTable::GlyphTable(FONT* font)
     : font_(font)
+    , fontData_(font->data)
 {
+    GLuint textures[2];
+    if (allegro_gl_list_font_textures(font, textures, 2) == 1)
+        fontTexture_ = textures[0];
+}
+
+GlyphTable* GlyphTable::find(FONT* font)
+{
+    for (const std::unique_ptr<GlyphTable>& t : tables()) {
+        if (t->font_ != font)
+            continue;
+        GLuint textures[2];
+        if (font->data == t->fontData_ && allegro_gl_list_font_textures(font, textures, 2) == 1 &&
+            textures[0] == t->fontTexture_)
+            return t.get();
+        forget(font);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void GlyphTable::forget(FONT* font)
+{
+    std::vector<std::unique_ptr<GlyphTable>>& all = tables();
+    for (auto t = all.begin(); t != all.end();) {
+        if ((*t)->font_ == font) {
+            if ((*t)->list_)
+                glDeleteLists((*t)->list_, 1);
+            t = all.erase(t);
+        } else {
+            ++t;
+        }
+    }
 }
 
 // Learns each glyph by printing it twice in a row in feedback mode, with
@@ -78,10 +111,8 @@ GlyphTable::GlyphTable(FONT* font)
 void GlyphTable::learn()
 {
     learnt_ = true;
-    GLuint textures[2];
-    if (allegro_gl_list_font_textures(font_, textures, 2) != 1)
+    if (!fontTexture_)
         return;
-    texture_ = textures[0];
 
     GLint matrixMode = GL_MODELVIEW;
     glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
@@ -168,10 +199,7 @@ bool GlyphTable::draw(FONT* font, const char* text, const TextCopy* copies, int 
         return false;
     if (count <= 0)
         return true;
-    GlyphTable* table = nullptr;
-    for (const std::unique_ptr<GlyphTable>& t : tables())
-        if (t->font_ == font)
-            table = t.get();
+    GlyphTable* table = find(font);
     if (!table)
         return false;
     if (!table->learnt_)
@@ -237,7 +265,7 @@ bool GlyphTable::draw(FONT* font, const char* text, const TextCopy* copies, int 
 
     GLint binding = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
-    glBindTexture(GL_TEXTURE_2D, table->texture_);
+    glBindTexture(GL_TEXTURE_2D, table->fontTexture_);
     glPushMatrix();
     glLoadIdentity();
     glCallList(table->list_);
@@ -249,8 +277,12 @@ bool GlyphTable::draw(FONT* font, const char* text, const TextCopy* copies, int 
 FONT* makeTextFont(FONT* source, float scale)
 {
     FONT* font = allegro_gl_convert_allegro_font_ex(source, AGL_FONT_TYPE_TEXTURED, scale, GL_ALPHA8);
-    if (font)
+    if (font) {
+        // A table still kept for this address belonged to a font freed some
+        // other way.
+        GlyphTable::forget(font);
         tables().push_back(std::unique_ptr<GlyphTable>(new GlyphTable(font)));
+    }
     return font;
 }
 
@@ -258,15 +290,6 @@ void destroyTextFont(FONT* font)
 {
     if (!font)
         return;
-    std::vector<std::unique_ptr<GlyphTable>>& all = tables();
-    for (auto t = all.begin(); t != all.end();) {
-        if ((*t)->font_ == font) {
-            if ((*t)->list_)
-                glDeleteLists((*t)->list_, 1);
-            t = all.erase(t);
-        } else {
-            ++t;
-        }
-    }
+    GlyphTable::forget(font);
     allegro_gl_destroy_font(font);
 }

@@ -43,13 +43,25 @@ private:
     friend void destroyTextFont(FONT* font);
 
     explicit GlyphTable(FONT* font);
+    // The table of the font, if the font at that address is still the one
+    // it was made for; a table whose font was freed some other way than
+    // destroyTextFont is dropped here, so that a later font at the same
+    // address is never drawn with it.
+    static GlyphTable* find(FONT* font);
+    // Drops the table kept for that address, if any.
+    static void forget(FONT* font);
     void learn();
     bool covers(const char* text) const;
 
     FONT* font_;
+    // What the font was made of: AllegroGL's data for it and its one
+    // texture. A later font at the same address is made with data and a
+    // texture of its own, which would both have to come back at the same
+    // places for it to pass as this one.
+    void* fontData_;
+    unsigned int fontTexture_ = 0;
     bool learnt_ = false;
     bool usable_ = false;
-    unsigned int texture_ = 0;
     unsigned int list_ = 0; // the display list each batch is compiled into
     Glyph glyphs_[256];
 };

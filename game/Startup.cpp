@@ -1,5 +1,6 @@
 #include "game/Startup.h"
 
+#include "frame/CheckedDatafile.h"
 #include "frame/GlyphTable.h"
 #include "frame/platform/Platform.h"
 
@@ -15,18 +16,40 @@ FONT* g_menuFont = nullptr;
 
 static void exitDumb() { dumb_exit(); }
 
-// Makes a textured font from a datafile object, if it is an Allegro font.
-static FONT* convertFont(DATAFILE* resources, int index)
+// True when the font has a glyph of some width for every printable ASCII
+// character, the characters the game prints: a font without them would
+// draw its texts empty or in part.
+static bool printsEveryCharacter(FONT* font)
+{
+    if (text_height(font) < 1)
+        return false;
+    for (int c = ' '; c <= '~'; ++c) {
+        bool held = false;
+        for (int range = 0; range < get_font_ranges(font) && !held; ++range)
+            held = get_font_range_begin(font, range) <= c && c <= get_font_range_end(font, range);
+        const char text[2] = {static_cast<char>(c), 0};
+        if (!held || text_length(font, text) < 1)
+            return false;
+    }
+    return true;
+}
+
+// Makes a textured font from one of the datafile's objects, if it is an
+// Allegro font that prints the game's characters.
+static FONT* convertFont(DATAFILE* resources, int objects, int index)
 {
     FONT* made = nullptr;
     if (resources) {
-        // The datafile's object list ends with a DAT_END entry; only look at
-        // objects that exist and really are fonts.
-        int objects = 0;
-        while (resources[objects].type != DAT_END)
-            ++objects;
-        if (index < objects && resources[index].type == DAT_FONT)
-            made = makeTextFont(static_cast<FONT*>(resources[index].dat), 600.0f);
+        // The object list ends with a DAT_END entry after its objects; look
+        // only at objects that exist and really are fonts.
+        int present = 0;
+        while (present < objects && resources[present].type != DAT_END)
+            ++present;
+        if (index < present && resources[index].type == DAT_FONT) {
+            FONT* source = static_cast<FONT*>(resources[index].dat);
+            if (printsEveryCharacter(source))
+                made = makeTextFont(source, 600.0f);
+        }
     }
     if (!made)
         showMessage("Zero Font creation error!");
@@ -82,14 +105,17 @@ int initGame()
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) < 0)
         showMessage("Error initialising Sounds");
 
-    g_resources = load_datafile("./resources/res.dat");
+    // A damaged datafile is refused before Allegro's reader, which trusts
+    // it, takes it in; it counts as a missing one.
+    int objects = 0;
+    g_resources = loadCheckedDatafile("./resources/res.dat", &objects);
     if (!g_resources) {
         // Without the datafile there are no fonts: every text draws nothing,
         // as after a failed conversion, and the game runs on.
         showMessage("Error Loading Datafile: res.dat");
     } else {
-        g_hudFont = convertFont(g_resources, 0);
-        g_menuFont = convertFont(g_resources, 1);
+        g_hudFont = convertFont(g_resources, objects, 0);
+        g_menuFont = convertFont(g_resources, objects, 1);
     }
 
     setWorldGlState();

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -173,6 +174,31 @@ TEST_F(GlyphTables, TheBatchIsDrawnOnlyWhereItGivesPrintfsPixels)
 
     GlTransform::setBatching(false);
     EXPECT_FALSE(GlyphTable::draw(s_fonts[0], "x", &copy, 1)) << "batching off";
+}
+
+// A text font freed some other way than destroyTextFont leaves its table
+// behind; a later font at its address must not be drawn with it. Swapping
+// two fonts' contents puts another font at the text font's address, as the
+// allocator may after a free.
+TEST_F(GlyphTables, ALaterFontAtAFreedTextFontsAddressIsNotDrawnWithItsTable)
+{
+    DATAFILE* data = load_datafile(DRAXELON_RUN_DIR "/resources/res.dat");
+    ASSERT_NE(data, nullptr);
+    FONT* text = makeTextFont(static_cast<FONT*>(data[0].dat), 600.0f);
+    FONT* later = allegro_gl_convert_allegro_font_ex(static_cast<FONT*>(data[1].dat), AGL_FONT_TYPE_TEXTURED, 600.0f,
+                                                     GL_ALPHA8);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(later, nullptr);
+    const TextCopy copy = {0.1f, 0.2f, makecol(255, 255, 255)};
+    EXPECT_TRUE(GlyphTable::draw(text, "Score", &copy, 1));
+
+    std::swap(*text, *later);
+    EXPECT_FALSE(GlyphTable::draw(text, "Score", &copy, 1)) << "drawn with the table of the font that stood there";
+    std::swap(*text, *later);
+
+    destroyTextFont(text);
+    allegro_gl_destroy_font(later);
+    unload_datafile(data);
 }
 
 // Where the table declines, the texts still come out as printf draws them.

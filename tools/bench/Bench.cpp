@@ -6,7 +6,6 @@
 // them, and the table gives min/median/max over the rounds.
 #include "arena/PlayerShip.h"
 #include "frame/GlTransform.h"
-#include "frame/GlyphTable.h"
 #include "frame/Text.h"
 #include "frame/platform/Platform.h"
 #include "game/Scene.h"

@@ -1,0 +1,403 @@
+#include "frame/CheckedDatafile.h"
+
+#include <allegro.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Largest datafile the game reads, once unpacked, and the most memory its
+// objects may take once loaded: far above the two fonts it holds.
+const long MAX_DATAFILE_BYTES = 64L * 1024 * 1024;
+const long MAX_DATAFILE_MEMORY = 256L * 1024 * 1024;
+// Allegro's reader nests one call per nested datafile; no datafile of the
+// game nests at all.
+const int MAX_NESTING = 16;
+// Far more character ranges than any font has, and short of the counts a
+// signed 16-bit number cannot hold.
+const uint32_t MAX_FONT_RANGES = 0x7fff;
+// Text is decoded into Unicode code points; no character lies beyond.
+const int64_t LAST_CODE_POINT = 0x10ffff;
+// Glyphs in the obsolete font formats, from space to '~'.
+const int OLD_FONT_GLYPHS = 95;
+// Every object takes at least its type and its two sizes.
+const uint32_t SMALLEST_OBJECT = 12;
+// Memory reckoned for a loaded picture or glyph: its pixels at up to 4 bytes
+// each, a pointer per row, and room for its header.
+uint64_t pictureMemory(uint64_t w, uint64_t h) { return 64 + 8 * h + 4 * w * h; }
+
+// Bytes a pixel of a picture of this colour depth takes in a datafile: 1
+// (8-bit), 2 (15- and 16-bit), 3 (24- and 32-bit) or 4 (-32, with alpha);
+// 0 for a depth the reader does not know.
+uint64_t storedBytesPerPixel(int depth)
+{
+    switch (depth) {
+    case 8:
+        return 1;
+    case 15:
+    case 16:
+        return 2;
+    case 24:
+    case 32:
+        return 3;
+    case -32:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// A run of bytes read front to back, big-endian as datafiles are written.
+struct Span {
+    const uint8_t* bytes;
+    uint64_t size;
+    uint64_t at = 0;
+
+    uint64_t left() const { return size - at; }
+    bool skip(uint64_t n)
+    {
+        if (n > left())
+            return false;
+        at += n;
+        return true;
+    }
+    bool number(int length, uint32_t& value)
+    {
+        if (left() < static_cast<uint64_t>(length))
+            return false;
+        value = 0;
+        for (int i = 0; i < length; ++i)
+            value = (value << 8) | bytes[at++];
+        return true;
+    }
+    bool u8(uint32_t& value) { return number(1, value); }
+    bool u16(uint32_t& value) { return number(2, value); }
+    bool u32(uint32_t& value) { return number(4, value); }
+    // A 32-bit field that Allegro keeps in an int, so read as signed.
+    bool s32(int32_t& value)
+    {
+        uint32_t raw = 0;
+        if (!u32(raw))
+            return false;
+        value = static_cast<int32_t>(raw);
+        return true;
+    }
+};
+
+// Allegro's packfile functions reading a Span: Allegro's own LZSS reader
+// unpacks a packed object through it, byte by byte as the datafile reader
+// would.
+int spanClose(void*) { return 0; }
+int spanGetc(void* userdata)
+{
+    Span* s = static_cast<Span*>(userdata);
+    return s->at < s->size ? s->bytes[s->at++] : EOF;
+}
+int spanUngetc(int c, void* userdata)
+{
+    Span* s = static_cast<Span*>(userdata);
+    if (s->at == 0)
+        return EOF;
+    --s->at;
+    return c;
+}
+long spanRead(void* to, long n, void* userdata)
+{
+    Span* s = static_cast<Span*>(userdata);
+    long got = 0;
+    for (; got < n && s->at < s->size; ++got)
+        static_cast<uint8_t*>(to)[got] = s->bytes[s->at++];
+    return got;
+}
+int spanPutc(int, void*) { return EOF; }
+long spanWrite(const void*, long, void*) { return 0; }
+int spanSeek(void* userdata, int offset)
+{
+    Span* s = static_cast<Span*>(userdata);
+    return offset >= 0 && s->skip(static_cast<uint64_t>(offset)) ? 0 : -1;
+}
+int spanEof(void* userdata) { return static_cast<Span*>(userdata)->left() == 0; }
+int spanError(void*) { return 0; }
+
+PACKFILE_VTABLE SPAN_VTABLE = {spanClose, spanGetc, spanUngetc, spanRead, spanPutc,
+                               spanWrite, spanSeek, spanEof,     spanError};
+
+// Unpacks size bytes from where in stands, as Allegro unpacks a packed
+// object (its packed size is not read: the unpacking takes the bytes it
+// needs), and moves in past the bytes taken. False when they run out first.
+bool unpack(Span& in, uint32_t size, std::vector<uint8_t>& out)
+{
+    Span source{in.bytes + in.at, in.left()};
+    PACKFILE* file = pack_fopen_vtable(&SPAN_VTABLE, &source);
+    LZSS_UNPACK_DATA* state = create_lzss_unpack_data();
+    out.resize(size);
+    int made = file && state ? lzss_read(file, state, static_cast<int>(size), out.data()) : 0;
+    if (state)
+        free_lzss_unpack_data(state);
+    if (file)
+        pack_fclose(file);
+    return made == static_cast<int>(size) && in.skip(source.at);
+}
+
+// Walks a datafile's bytes as Allegro's reader takes them, and reckons the
+// memory the loaded objects will take.
+class Walk {
+public:
+    bool objectList(Span& in, int nesting, int* objects);
+
+private:
+    bool object(Span& in, uint32_t type, int nesting);
+    bool contents(uint32_t type, Span& in, int nesting);
+    bool font(Span& in);
+    bool fontRanges(Span& in);
+    bool picture(Span& in);
+    bool sample(Span& in);
+    bool tune(Span& in);
+    bool spend(uint64_t bytes)
+    {
+        memory_ += bytes;
+        return memory_ <= static_cast<uint64_t>(MAX_DATAFILE_MEMORY);
+    }
+
+    uint64_t memory_ = 0;
+};
+
+// An object count, then that many objects, each after its properties. What
+// follows the last object is never read.
+bool Walk::objectList(Span& in, int nesting, int* objects)
+{
+    int32_t count = 0;
+    if (!in.s32(count) || count < 0 || static_cast<uint64_t>(count) > in.left() / SMALLEST_OBJECT)
+        return false;
+    // The object array, its end marker included.
+    if (!spend((static_cast<uint64_t>(count) + 1) * sizeof(DATAFILE)))
+        return false;
+    for (int32_t done = 0; done < count;) {
+        uint32_t type = 0;
+        if (!in.u32(type))
+            return false;
+        if (type == DAT_PROPERTY) {
+            uint32_t property = 0;
+            int32_t size = 0;
+            if (!in.u32(property) || !in.s32(size) || size < 0 || !in.skip(static_cast<uint64_t>(size)) ||
+                !spend(static_cast<uint64_t>(size) + 1 + sizeof(DATAFILE_PROPERTY)))
+                return false;
+            continue;
+        }
+        if (!object(in, type, nesting))
+            return false;
+        ++done;
+    }
+    if (objects)
+        *objects = count;
+    return true;
+}
+
+// Both sizes (the reader never uses the packed one), then the object's
+// bytes: as many as its unpacked size says, or for a packed object (a
+// negative unpacked size) the packed bytes that unpack into that many.
+bool Walk::object(Span& in, uint32_t type, int nesting)
+{
+    uint32_t packedSize = 0;
+    int32_t size = 0;
+    // An object typed as the end marker would end the array early.
+    if (static_cast<int32_t>(type) == DAT_END || !in.u32(packedSize) || !in.s32(size))
+        return false;
+    if (size >= 0) {
+        Span chunk{in.bytes + in.at, static_cast<uint64_t>(size)};
+        return in.skip(static_cast<uint64_t>(size)) && contents(type, chunk, nesting);
+    }
+    int64_t unpacked = -static_cast<int64_t>(size);
+    std::vector<uint8_t> bytes;
+    if (unpacked > MAX_DATAFILE_BYTES || !spend(static_cast<uint64_t>(unpacked)) ||
+        !unpack(in, static_cast<uint32_t>(unpacked), bytes))
+        return false;
+    Span chunk{bytes.data(), bytes.size()};
+    return contents(type, chunk, nesting);
+}
+
+// The object types Allegro's reader decodes are walked, but for run-length
+// sprites, whose runs are not walked here (the game has none): they are
+// refused. The reader keeps every other type as its bytes.
+bool Walk::contents(uint32_t type, Span& in, int nesting)
+{
+    switch (type) {
+    case DAT_FILE:
+        return nesting < MAX_NESTING && objectList(in, nesting + 1, nullptr);
+    case DAT_FONT:
+        return font(in);
+    case DAT_BITMAP:
+    case DAT_C_SPRITE:
+    case DAT_XC_SPRITE:
+        return picture(in);
+    case DAT_SAMPLE:
+        return sample(in);
+    case DAT_MIDI:
+        return tune(in);
+    case DAT_RLE_SPRITE:
+        return false;
+    default:
+        return spend(in.size);
+    }
+}
+
+// A font: 0 for ranges of glyphs, or one of the obsolete formats of 95
+// glyphs: 8x8 or 8x16 bit patterns, or 8-bit pictures of their own size.
+bool Walk::font(Span& in)
+{
+    uint32_t format = 0;
+    if (!in.u16(format))
+        return false;
+    switch (format) {
+    case 0:
+        return fontRanges(in);
+    case 8:
+    case 16:
+        return in.skip(OLD_FONT_GLYPHS * format) && spend(OLD_FONT_GLYPHS * pictureMemory(8, format));
+    case 0xffff:
+        for (int glyph = 0; glyph < OLD_FONT_GLYPHS; ++glyph) {
+            uint32_t w = 0, h = 0;
+            if (!in.u16(w) || !in.u16(h) || !in.skip(static_cast<uint64_t>(w) * h) || !spend(pictureMemory(w, h)))
+                return false;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Ranges of characters, each with its depth (1 for bit patterns, else the
+// depth of its glyphs' pictures), its first and last character and a glyph
+// for each. A font is either all bit patterns or all pictures: the reader
+// crashes on a font that mixes them.
+bool Walk::fontRanges(Span& in)
+{
+    uint32_t ranges = 0;
+    if (!in.u16(ranges) || ranges == 0 || ranges > MAX_FONT_RANGES)
+        return false;
+    bool firstMono = false;
+    for (uint32_t range = 0; range < ranges; ++range) {
+        uint32_t depth = 0;
+        int32_t first = 0, last = 0;
+        if (!in.u8(depth) || !in.s32(first) || !in.s32(last))
+            return false;
+        // The dat tool writes 8-bit glyph pictures as depth 0.
+        bool mono = depth == 1;
+        uint64_t bytesPerPixel = storedBytesPerPixel(depth == 0 ? 8 : static_cast<int>(depth));
+        if (!mono && bytesPerPixel == 0)
+            return false;
+        if (range == 0)
+            firstMono = mono;
+        if (mono != firstMono || first < 0 || last < first || last > LAST_CODE_POINT)
+            return false;
+        // Each glyph's size comes first, so the glyphs cannot outnumber the
+        // bytes left; the walk ends where they run out.
+        for (int64_t c = first; c <= last; ++c) {
+            uint32_t w = 0, h = 0;
+            if (!in.u16(w) || !in.u16(h))
+                return false;
+            uint64_t bytes = mono ? (w + 7) / 8 * static_cast<uint64_t>(h) : bytesPerPixel * w * h;
+            if (!in.skip(bytes) || !spend(pictureMemory(w, h)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A bitmap or compiled sprite: depth, width and height, then its pixels.
+bool Walk::picture(Span& in)
+{
+    uint32_t depth = 0, w = 0, h = 0;
+    if (!in.u16(depth) || !in.u16(w) || !in.u16(h))
+        return false;
+    uint64_t bytesPerPixel = storedBytesPerPixel(static_cast<int16_t>(depth));
+    if (bytesPerPixel == 0)
+        return false;
+    return in.skip(bytesPerPixel * w * h) && spend(pictureMemory(w, h));
+}
+
+// A sample: bits (8 or 16, negative for stereo), frequency, length in
+// sample frames, then the frames.
+bool Walk::sample(Span& in)
+{
+    uint32_t bits = 0, frequency = 0;
+    int32_t length = 0;
+    if (!in.u16(bits) || !in.u16(frequency) || !in.s32(length) || length < 0)
+        return false;
+    int16_t signedBits = static_cast<int16_t>(bits);
+    if (signedBits != 8 && signedBits != 16 && signedBits != -8 && signedBits != -16)
+        return false;
+    uint64_t channels = signedBits < 0 ? 2 : 1;
+    uint64_t bytes = static_cast<uint64_t>(length) * channels * (signedBits < 0 ? -signedBits : signedBits) / 8;
+    return in.skip(bytes) && spend(bytes + 64);
+}
+
+// A MIDI tune: beat divisions, then Allegro's fixed count of tracks (32),
+// each its length and bytes.
+bool Walk::tune(Span& in)
+{
+    uint32_t divisions = 0;
+    if (!in.u16(divisions))
+        return false;
+    for (int track = 0; track < MIDI_TRACKS; ++track) {
+        int32_t length = 0;
+        if (!in.s32(length) || length < 0 || !in.skip(static_cast<uint64_t>(length)) ||
+            !spend(static_cast<uint64_t>(length)))
+            return false;
+    }
+    return spend(sizeof(MIDI));
+}
+
+// The bytes Allegro's datafile reader sees: the file past its magic, through
+// Allegro's unpacking for a packed file. False for a file that is not a
+// packfile or that unpacks to more than the game reads.
+bool readUnpacked(const char* path, std::vector<uint8_t>& stream)
+{
+    FILE* raw = std::fopen(path, "rb");
+    if (!raw)
+        return false;
+    uint8_t head[4];
+    bool complete = std::fread(head, 1, sizeof head, raw) == sizeof head;
+    std::fclose(raw);
+    uint32_t magic = 0;
+    Span headSpan{head, sizeof head};
+    if (!complete || !headSpan.u32(magic) || (magic != F_PACK_MAGIC && magic != F_NOPACK_MAGIC))
+        return false;
+
+    PACKFILE* file = pack_fopen(path, F_READ_PACKED);
+    if (!file)
+        return false;
+    const long BLOCK = 64 * 1024;
+    long got = 0;
+    do {
+        size_t at = stream.size();
+        stream.resize(at + BLOCK);
+        got = pack_fread(stream.data() + at, BLOCK, file);
+        stream.resize(at + (got > 0 ? got : 0));
+    } while (got == BLOCK && stream.size() <= static_cast<size_t>(MAX_DATAFILE_BYTES));
+    pack_fclose(file);
+    return stream.size() <= static_cast<size_t>(MAX_DATAFILE_BYTES);
+}
+
+} // namespace
+
+DATAFILE* loadCheckedDatafile(const char* path, int* objects)
+{
+    std::vector<uint8_t> stream;
+    if (!readUnpacked(path, stream))
+        return nullptr;
+    Span in{stream.data(), stream.size()};
+    uint32_t magic = 0;
+    int count = 0;
+    Walk walk;
+    // Only the current datafile format: the much older one that Allegro's
+    // reader also takes is not walked here, so it is refused.
+    if (!in.u32(magic) || magic != DAT_MAGIC || !walk.objectList(in, 0, &count))
+        return nullptr;
+    DATAFILE* data = load_datafile(path);
+    if (data && objects)
+        *objects = count;
+    return data;
+}

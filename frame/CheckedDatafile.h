@@ -1,0 +1,14 @@
+#pragma once
+
+struct DATAFILE;
+
+// Loads a datafile with Allegro's reader once a walk over the bytes the
+// reader will see shows that it reads them whole: the datafile magic, the
+// object count, every object's properties, type and size, and the contents
+// of each object type the reader decodes (nested datafiles, fonts, bitmaps
+// and sprites, samples, MIDI tunes), with every count and size inside its
+// object and the memory they ask for bounded. Packed files and packed
+// objects are walked as Allegro unpacks them. Anything else gives nullptr,
+// as a missing file does. On success, objects (if given) is the number of
+// objects before the returned array's end marker.
+DATAFILE* loadCheckedDatafile(const char* path, int* objects = nullptr);

@@ -1,0 +1,227 @@
+// Damaged datafiles, made from the generated res.dat: each is refused before
+// Allegro's reader takes it in, without a crash and without running away
+// with memory; valid variants (fewer objects, packed files and objects, a
+// nested datafile) still load.
+#include "frame/CheckedDatafile.h"
+
+#include "support/DatafileBytes.h"
+#include "support/Display.h"
+#include "support/Fixtures.h"
+#include "support/Process.h"
+
+#include <allegro.h>
+
+#include <cstdint>
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace datafile_bytes;
+
+// The objects of a datafile (all but its file and datafile magic and its
+// object count) wrapped as one nested datafile object.
+Bytes nested(const Bytes& b, uint32_t count)
+{
+    Bytes inner(b.begin() + COUNT, b.end());
+    set32(inner, 0, count);
+    Bytes object = {'F', 'I', 'L', 'E', 0, 0, 0, 0, 0, 0, 0, 0};
+    set32(object, 4, static_cast<uint32_t>(inner.size()));
+    set32(object, 8, static_cast<uint32_t>(inner.size()));
+    object.insert(object.end(), inner.begin(), inner.end());
+    return object;
+}
+
+// Peak memory of this process so far, in bytes.
+uint64_t peakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+struct DatafileCase {
+    const char* what;
+    std::function<void(Bytes&)> change;
+    int objects; // objects loaded, or -1 for a refused file
+};
+
+class BadDatafileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        startTestDisplay();
+        good = generated();
+        ASSERT_GT(good.size(), SPACE_PIXELS + 100) << "the run folder holds the generated data";
+        ASSERT_EQ(get32(good, HUD_TYPE), static_cast<uint32_t>(DAT_FONT)) << "the layout these cases change";
+        ASSERT_EQ(get32(good, FIRST), static_cast<uint32_t>(' '));
+        // The same file packed whole, and packed object by object; and with
+        // objects of the other kinds the reader decodes: bitmaps of two
+        // depths and a sample made from the generated data, or a run-length
+        // sprite.
+        const std::string art = "'" DRAXELON_RUN_DIR "/Art/Black.bmp'", sheet = "'" DRAXELON_RUN_DIR "/Art/Grunt.bmp'",
+                          sound = "'" DRAXELON_RUN_DIR "/sfx/pickup.wav'";
+        packedWhole = changedBy({{"-c2", ""}});
+        packedObjects = changedBy({{"-c1", ""}});
+        withOthers =
+            changedBy({{"-a -n0 -t BMP -bpp 16", sheet}, {"-a -n0 -t BMP -bpp 32", art}, {"-a -n0 -t SAMP", sound}});
+        withSprite = changedBy({{"-a -n0 -t RLE -bpp 32", art}});
+        ASSERT_FALSE(packedWhole.empty());
+        ASSERT_FALSE(packedObjects.empty());
+        ASSERT_FALSE(withOthers.empty());
+        ASSERT_FALSE(withSprite.empty());
+    }
+
+    // The generated file changed by the dat tool, run once per step with its
+    // options and files, and told to add none of its own records; empty if
+    // the tool failed.
+    Bytes changedBy(const std::vector<std::pair<std::string, std::string>>& steps)
+    {
+        std::string path = dir.file("changed.dat");
+        writeFileBytes(path, good);
+        for (const auto& step : steps) {
+            int code = -1;
+            runCommand("dat -s1 " + step.first + " '" + path + "' " + step.second + " >/dev/null 2>&1", &code);
+            if (code != 0)
+                return {};
+        }
+        return readFileBytes(path);
+    }
+
+    std::vector<DatafileCase> cases()
+    {
+        std::vector<DatafileCase> all = {
+            {"as generated", [](Bytes&) {}, 2},
+            {"an object count of 1", [](Bytes& b) { set32(b, COUNT, 1); }, 1},
+            {"an object count of 0", [](Bytes& b) { set32(b, COUNT, 0); }, 0},
+            {"bytes after the last object", [](Bytes& b) { b.insert(b.end(), 1000, 0xa5); }, 2},
+            {"a packed size that lies (the reader never reads it)", [](Bytes& b) { set32(b, HUD_PACKED_SIZE, 5); },
+             2},
+            {"packed whole", [this](Bytes& b) { b = packedWhole; }, 2},
+            {"packed object by object", [this](Bytes& b) { b = packedObjects; }, 2},
+            {"with two bitmaps and a sample", [this](Bytes& b) { b = withOthers; }, 5},
+            {"its fonts again in a nested datafile",
+             [](Bytes& b) {
+                 Bytes object = nested(b, 2);
+                 b.insert(b.end(), object.begin(), object.end());
+                 set32(b, COUNT, 3);
+             },
+             3},
+
+            {"empty", [](Bytes& b) { b.clear(); }, -1},
+            {"wrong file magic", [](Bytes& b) { b[MAGIC + 3] = 'x'; }, -1},
+            {"wrong datafile magic", [](Bytes& b) { b[DAT_MAGIC_AT] = 'a'; }, -1},
+            {"old datafile magic", [](Bytes& b) { set32(b, DAT_MAGIC_AT, 0x616C6C2E); }, -1},
+            {"cut in half", [](Bytes& b) { b.resize(b.size() / 2); }, -1},
+            {"last byte missing", [](Bytes& b) { b.pop_back(); }, -1},
+            {"an object count of 3", [](Bytes& b) { set32(b, COUNT, 3); }, -1},
+            {"an object count of 0x7fffffff", [](Bytes& b) { set32(b, COUNT, 0x7fffffff); }, -1},
+            {"a negative object count", [](Bytes& b) { set32(b, COUNT, 0xffffffff); }, -1},
+            {"a huge property size", [](Bytes& b) { set32(b, PROPERTY_SIZE, 0x7ffffff0); }, -1},
+            {"a negative property size", [](Bytes& b) { set32(b, PROPERTY_SIZE, 0xfffffff0); }, -1},
+            {"an object typed as the end marker", [](Bytes& b) { set32(b, HUD_TYPE, 0xffffffff); }, -1},
+            {"an object size past the end", [](Bytes& b) { set32(b, HUD_SIZE, static_cast<uint32_t>(b.size())); },
+             -1},
+            {"an object size of 0x7fffffff", [](Bytes& b) { set32(b, HUD_SIZE, 0x7fffffff); }, -1},
+            {"an object claiming to be packed", [](Bytes& b) { set32(b, HUD_SIZE, 0u - get32(b, HUD_SIZE)); }, -1},
+            {"a font of an unknown format", [](Bytes& b) { set16(b, HUD_FONT, 4); }, -1},
+            {"a font of depth 7", [](Bytes& b) { b[DEPTH] = 7; }, -1},
+            {"a font of 65535 ranges", [](Bytes& b) { set16(b, RANGES, 0xffff); }, -1},
+            {"a font of no ranges", [](Bytes& b) { set16(b, RANGES, 0); }, -1},
+            {"a font of two ranges", [](Bytes& b) { set16(b, RANGES, 2); }, -1},
+            {"a range ending before it begins", [](Bytes& b) { set32(b, LAST, ' ' - 1); }, -1},
+            {"a range ending at 0x7fffffff", [](Bytes& b) { set32(b, LAST, 0x7fffffff); }, -1},
+            {"a range beginning below 0", [](Bytes& b) { set32(b, FIRST, 0xffffff00); }, -1},
+            {"a huge glyph",
+             [](Bytes& b) {
+                 set16(b, SPACE_WIDTH, 0xffff);
+                 set16(b, SPACE_HEIGHT, 0xffff);
+             },
+             -1},
+            {"a nested datafile claiming one object more",
+             [](Bytes& b) {
+                 Bytes object = nested(b, 3);
+                 b.insert(b.end(), object.begin(), object.end());
+                 set32(b, COUNT, 3);
+             },
+             -1},
+            {"with a run-length sprite (its runs are not walked)", [this](Bytes& b) { b = withSprite; }, -1},
+            {"packed whole, cut in half",
+             [this](Bytes& b) {
+                 b = packedWhole;
+                 b.resize(b.size() / 2);
+             },
+             -1},
+            {"packed object by object, cut in half",
+             [this](Bytes& b) {
+                 b = packedObjects;
+                 b.resize(b.size() / 2);
+             },
+             -1},
+        };
+        for (size_t cut : {3, 8, 12, 16, 30, 48, 54, 60, 100, 1000, 100000})
+            all.push_back({"cut short", [cut](Bytes& b) { b.resize(cut); }, -1});
+        for (unsigned seed : {1u, 2u, 3u})
+            all.push_back({"random bytes after byte 16",
+                           [seed](Bytes& b) {
+                               std::mt19937 random(seed);
+                               for (size_t at = 16; at < b.size(); ++at)
+                                   b[at] = static_cast<uint8_t>(random());
+                           },
+                           -1});
+        return all;
+    }
+
+    TempDir dir;
+    Bytes good;
+    Bytes packedWhole;
+    Bytes packedObjects;
+    Bytes withOthers;
+    Bytes withSprite;
+};
+
+TEST_F(BadDatafileTest, ADamagedDatafileIsRefusedAndAValidOneLoadsWhole)
+{
+    uint64_t memoryBefore = peakMemory();
+    std::string path = dir.file("res.dat");
+    for (const DatafileCase& c : cases()) {
+        Bytes bytes = good;
+        c.change(bytes);
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(bytes.size()) + " bytes");
+        writeFileBytes(path, bytes);
+        int objects = -1;
+        DATAFILE* data = loadCheckedDatafile(path.c_str(), &objects);
+        if (c.objects < 0) {
+            EXPECT_EQ(data, nullptr);
+        } else {
+            ASSERT_NE(data, nullptr);
+            ASSERT_EQ(objects, c.objects);
+            EXPECT_EQ(data[objects].type, DAT_END);
+            for (int i = 0; i < objects && i < 2; ++i) {
+                ASSERT_EQ(data[i].type, DAT_FONT) << i;
+                FONT* font = static_cast<FONT*>(data[i].dat);
+                EXPECT_EQ(get_font_range_begin(font, 0), ' ');
+                EXPECT_EQ(get_font_range_end(font, 0), '~');
+                EXPECT_GT(text_length(font, "Score"), 20);
+            }
+            if (objects == 3) {
+                ASSERT_EQ(data[2].type, DAT_FILE);
+                DATAFILE* inner = static_cast<DATAFILE*>(data[2].dat);
+                EXPECT_EQ(inner[0].type, DAT_FONT);
+                EXPECT_EQ(inner[1].type, DAT_FONT);
+                EXPECT_EQ(inner[2].type, DAT_END);
+            }
+            unload_datafile(data);
+        }
+    }
+    // Allegro's reader left to itself grows without bound on a range that
+    // ends at 0x7fffffff.
+    EXPECT_LT(peakMemory() - memoryBefore, 512ull * 1024 * 1024);
+}
+
+} // namespace
