@@ -10,6 +10,8 @@
 // onto the sprite, and only the one slot under test keeps its picture: the
 // others are masked for the draw, so shadows show on their own.
 
+#include "ArenaTestSupport.h"
+
 #include "frame/SpriteSheet.h"
 #include "frame/Vec2.h"
 #include "support/Display.h"
@@ -127,17 +129,6 @@ inline Rgb scaled(uint32_t c, const Quad& q)
 inline std::string show(Rgb c)
 {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
-// The turn from direction a to direction b in degrees, within a half turn.
-inline double turnBetween(double a, double b)
-{
-    double d = std::fmod(b - a, 360.0);
-    if (d > 180.0)
-        d -= 360.0;
-    if (d < -180.0)
-        d += 360.0;
-    return d;
 }
 
 // How far a drawn axis may lie from the expected one, in degrees.
@@ -260,8 +251,9 @@ inline void expectShows(SpriteSheet& sheet, const std::function<void()>& drawing
                            (partY[0] + partY[1]) / (partCount[0] + partCount[1])};
     const double up = std::atan2(top[1] - grey.second, top[0] - grey.first) * 180.0 / M_PI;
     const double right = std::atan2(white.second - red.second, white.first - red.first) * 180.0 / M_PI;
-    EXPECT_NEAR(turnBetween(q.angle + 90.0, up), 0.0, AXIS_TOLERANCE) << "drawn up axis at " << up << " degrees";
-    EXPECT_NEAR(turnBetween(q.angle + (q.mirrored ? 180.0 : 0.0), right), 0.0, AXIS_TOLERANCE)
+    EXPECT_NEAR(arenatest::angleDiff(up, q.angle + 90.0), 0.0, AXIS_TOLERANCE)
+        << "drawn up axis at " << up << " degrees";
+    EXPECT_NEAR(arenatest::angleDiff(right, q.angle + (q.mirrored ? 180.0 : 0.0)), 0.0, AXIS_TOLERANCE)
         << "drawn right axis at " << right << " degrees";
 }
 
