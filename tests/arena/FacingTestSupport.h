@@ -5,9 +5,12 @@
 // its top left quarter red, its lower half grey. A turn moves the white
 // quarter round the centre and a mirror swaps it with the red one, so the
 // colours read back at the four quarters tell the angle and the mirror
-// apart. The back buffer is read through a camera that zooms onto the
-// sprite, and only the one slot under test keeps its picture: the others
-// are masked for the draw, so shadows show on their own.
+// apart, and the centres of the coloured parts give the drawn axes to a
+// fraction of a degree. The back buffer is read through a camera that zooms
+// onto the sprite, and only the one slot under test keeps its picture: the
+// others are masked for the draw, so shadows show on their own.
+
+#include "ArenaTestSupport.h"
 
 #include "frame/SpriteSheet.h"
 #include "frame/Vec2.h"
@@ -128,10 +131,13 @@ inline std::string show(Rgb c)
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
+// How far a drawn axis may lie from the expected one, in degrees.
+const double AXIS_TOLERANCE = 2.0;
+
 // Draws on black through a camera on the quad's centre, with only the
 // quad's slot showing, and checks the picture: the colour of each quarter
-// (angle and mirror), the centre of the drawn area (place) and its width
-// and height.
+// (angle and mirror), the centre of the drawn area (place), its width and
+// height, and the directions of its axes.
 inline void expectShows(SpriteSheet& sheet, const std::function<void()>& drawing, const Quad& q)
 {
     SCOPED_TRACE(q.what);
@@ -175,12 +181,35 @@ inline void expectShows(SpriteSheet& sheet, const std::function<void()>& drawing
     const double reach = 0.75 * extent;
     int x0 = static_cast<int>(cam.pixelX(q.centre.x - reach)), x1 = static_cast<int>(cam.pixelX(q.centre.x + reach));
     int y0 = static_cast<int>(cam.pixelY(q.centre.y + reach)), y1 = static_cast<int>(cam.pixelY(q.centre.y - reach));
+    // A drawn pixel also counts towards the part whose colour it shows: the
+    // white, the red or the grey. Blends along the edges count for none.
+    const Rgb partColour[3] = {scaled(WHITE, q), scaled(RED, q), dim};
+    int partTolerance[3];
+    for (int k = 0; k < 3; ++k)
+        partTolerance[k] = std::max(3, std::max({partColour[k].r, partColour[k].g, partColour[k].b}) / 10);
+    double partX[3] = {0.0, 0.0, 0.0}, partY[3] = {0.0, 0.0, 0.0};
+    int partCount[3] = {0, 0, 0};
     std::vector<std::pair<double, double>> points;
     for (int py = std::max(0, y0); py <= std::min(WIN_H - 1, y1); ++py) {
         for (int px = std::max(0, x0); px <= std::min(WIN_W - 1, x1); ++px) {
             Rgb p = grab.at(px, py);
-            if (std::max({p.r, p.g, p.b}) > threshold)
-                points.emplace_back(cam.worldX(px + 0.5), cam.worldY(py + 0.5));
+            if (std::max({p.r, p.g, p.b}) <= threshold)
+                continue;
+            points.emplace_back(cam.worldX(px + 0.5), cam.worldY(py + 0.5));
+            int part = -1, nearest = 0;
+            for (int k = 0; k < 3; ++k) {
+                Rgb d = partColour[k];
+                int distance = std::max({std::abs(p.r - d.r), std::abs(p.g - d.g), std::abs(p.b - d.b)});
+                if (distance <= partTolerance[k] && (part < 0 || distance < nearest)) {
+                    nearest = distance;
+                    part = k;
+                }
+            }
+            if (part >= 0) {
+                partX[part] += points.back().first;
+                partY[part] += points.back().second;
+                ++partCount[part];
+            }
         }
     }
     ASSERT_FALSE(points.empty()) << "nothing drawn near " << q.centre.x << ", " << q.centre.y;
@@ -208,6 +237,24 @@ inline void expectShows(SpriteSheet& sheet, const std::function<void()>& drawing
     const double inner = 30.0 / 32.0;
     EXPECT_NEAR(std::sqrt(12.0 * varW / points.size()) / (inner * q.w), 1.0, 0.04) << "drawn width";
     EXPECT_NEAR(std::sqrt(12.0 * varH / points.size()) / (inner * q.h), 1.0, 0.04) << "drawn height";
+
+    // The drawn axes: the picture's up runs from the centre of the grey half
+    // to the centre of the white and red half, its right from the centre of
+    // the red quarter to that of the white one (the other way when
+    // mirrored). A turn of a few degrees shows here, where the quarters
+    // above would need one of 45.
+    for (int k = 0; k < 3; ++k)
+        ASSERT_GT(partCount[k], 0) << "no " << show(partColour[k]) << " part drawn";
+    auto partAt = [&](int k) { return std::make_pair(partX[k] / partCount[k], partY[k] / partCount[k]); };
+    const auto white = partAt(0), red = partAt(1), grey = partAt(2);
+    const double top[2] = {(partX[0] + partX[1]) / (partCount[0] + partCount[1]),
+                           (partY[0] + partY[1]) / (partCount[0] + partCount[1])};
+    const double up = std::atan2(top[1] - grey.second, top[0] - grey.first) * 180.0 / M_PI;
+    const double right = std::atan2(white.second - red.second, white.first - red.first) * 180.0 / M_PI;
+    EXPECT_NEAR(arenatest::angleDiff(up, q.angle + 90.0), 0.0, AXIS_TOLERANCE)
+        << "drawn up axis at " << up << " degrees";
+    EXPECT_NEAR(arenatest::angleDiff(right, q.angle + (q.mirrored ? 180.0 : 0.0)), 0.0, AXIS_TOLERANCE)
+        << "drawn right axis at " << right << " degrees";
 }
 
 inline Vec2 at(float x, float y)

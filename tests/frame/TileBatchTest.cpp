@@ -5,6 +5,7 @@
 // other matrices that only scale and move, in windows of the game's sizes.
 #include "frame/GlTransform.h"
 #include "frame/SpriteSheet.h"
+#include "game/Startup.h"
 
 #include "support/Display.h"
 #include "support/Fixtures.h"
@@ -43,8 +44,7 @@ protected:
     {
         GlTransform::setBatching(true);
         glViewport(0, 0, 640, 480);
-        glLoadIdentity();
-        glScalef(0.8f, 1.0f, 1.0f);
+        setWorldGlState();
     }
 
     SpriteSheet floor;
@@ -154,8 +154,7 @@ TEST_F(TileBatches, OnlyTilesWithinTheWindowAreBatched)
     glRotatef(5.0f, 0.0f, 0.0f, 1.0f);
     draw(t, true, &batched);
     EXPECT_EQ(batched, 0);
-    glLoadIdentity();
-    glScalef(0.8f, 1.0f, 1.0f);
+    setWorldGlState();
     draw(t, false, &batched);
     EXPECT_EQ(batched, 0);
 }

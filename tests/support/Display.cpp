@@ -87,9 +87,13 @@ Rgb readWorldPixel(float wx, float wy)
 
 void clearBackBuffer(int r, int g, int b)
 {
+    // The game's own clear colour, as its GL set-up left it, comes back
+    // afterwards: the game-over screen clears with it.
+    GLfloat kept[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, kept);
     glClearColor(r / 255.0f, g / 255.0f, b / 255.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(0.2f, 0.2f, 0.2f, 0.0f);
+    glClearColor(kept[0], kept[1], kept[2], kept[3]);
 }
 
 bool saveBackBuffer(const std::string& pngPath)

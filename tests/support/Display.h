@@ -23,7 +23,7 @@ void worldToPixel(float wx, float wy, int* px, int* py);
 // Reads one pixel of the back buffer; (px, py) counted from the top-left.
 Rgb readPixel(int px, int py);
 Rgb readWorldPixel(float wx, float wy);
-// Fills the back buffer with one colour.
+// Fills the back buffer with one colour; the clear colour set before stays.
 void clearBackBuffer(int r, int g, int b);
 // Writes the back buffer to a PNG file (through ImageMagick); true on success.
 bool saveBackBuffer(const std::string& pngPath);
