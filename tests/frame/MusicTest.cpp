@@ -327,18 +327,6 @@ TEST_F(MusicTest, StartedModulePlaysAsItIsPolled)
 
 using Bytes = std::vector<uint8_t>;
 
-void setLe16(Bytes& b, size_t at, uint32_t v)
-{
-    b[at] = v & 0xff;
-    b[at + 1] = (v >> 8) & 0xff;
-}
-
-void setLe32(Bytes& b, size_t at, uint32_t v)
-{
-    setLe16(b, at, v & 0xffff);
-    setLe16(b, at + 2, v >> 16);
-}
-
 uint32_t le16At(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
 uint32_t le32At(const Bytes& b, size_t at) { return le16At(b, at) | (le16At(b, at + 2) << 16); }
 

@@ -188,18 +188,6 @@ TEST_F(SoundBankTest, MissingOrUnreadableSampleIsSilence)
 
 using Bytes = std::vector<uint8_t>;
 
-void setLe16(Bytes& b, size_t at, uint32_t v)
-{
-    b[at] = v & 0xff;
-    b[at + 1] = (v >> 8) & 0xff;
-}
-
-void setLe32(Bytes& b, size_t at, uint32_t v)
-{
-    setLe16(b, at, v & 0xffff);
-    setLe16(b, at + 2, v >> 16);
-}
-
 // The plain layout the generator writes: RIFF header, 16-byte format chunk,
 // data chunk.
 const size_t WAV_FORMAT_CHUNK = 12, WAV_FORMAT_TAG = 20, WAV_CHANNELS = 22, WAV_RATE = 24, WAV_BITS = 34,
