@@ -1,5 +1,7 @@
 #include "frame/Music.h"
 
+#include "frame/CheckedModule.h"
+
 #include <aldumb.h>
 
 int g_currentTrack = -1;
@@ -30,13 +32,13 @@ void selectMusicForLevel(int level, float volume)
     unload_duh(g_music);
 
     switch (track) {
-    case 0: g_music = dumb_load_xm("./Music/shopping.XM"); break;
-    case 1: g_music = dumb_load_xm("./Music/memories.XM"); break;
-    case 2: g_music = dumb_load_xm("./Music/lounge.XM"); break;
-    case 3: g_music = dumb_load_mod("./Music/vivamine.mod"); break;
-    default: g_music = dumb_load_xm("./Music/exp4a.XM"); break;
+    case 0: g_music = loadCheckedXm("./Music/shopping.XM"); break;
+    case 1: g_music = loadCheckedXm("./Music/memories.XM"); break;
+    case 2: g_music = loadCheckedXm("./Music/lounge.XM"); break;
+    case 3: g_music = loadCheckedMod("./Music/vivamine.mod"); break;
+    default: g_music = loadCheckedXm("./Music/exp4a.XM"); break;
     }
-    // A module that failed to load leaves a null player: the band is silent,
-    // and the load is not tried again until the band changes.
+    // A module that is missing or fails its checks leaves a null player: the
+    // band is silent, and the load is not tried again until the band changes.
     g_musicPlayer = al_start_duh(g_music, 2, 0, volume, 4096, 48000);
 }

@@ -1,23 +1,24 @@
 #include "frame/SoundBank.h"
 
+#include "frame/CheckedSample.h"
 #include "frame/platform/Platform.h"
 
 #include <allegro.h>
 
 SoundBank::SoundBank()
 {
-    explode1 = load_sample("./sfx/explode1.wav");
-    explode2 = load_sample("./sfx/explode2.wav");
-    explode3 = load_sample("./sfx/explode3.wav");
-    explode4 = load_sample("./sfx/explode4.wav");
-    plyshoot = load_sample("./sfx/plyshoot.wav");
-    missile = load_sample("./sfx/missile.wav");
-    pickup = load_sample("./sfx/pickup.wav");
-    eshoot = load_sample("./sfx/eshoot.wav");
-    laser = load_sample("./sfx/laser.wav");
+    explode1 = loadCheckedSample("./sfx/explode1.wav");
+    explode2 = loadCheckedSample("./sfx/explode2.wav");
+    explode3 = loadCheckedSample("./sfx/explode3.wav");
+    explode4 = loadCheckedSample("./sfx/explode4.wav");
+    plyshoot = loadCheckedSample("./sfx/plyshoot.wav");
+    missile = loadCheckedSample("./sfx/missile.wav");
+    pickup = loadCheckedSample("./sfx/pickup.wav");
+    eshoot = loadCheckedSample("./sfx/eshoot.wav");
+    laser = loadCheckedSample("./sfx/laser.wav");
 
-    // Missing missile, pickup and eshoot samples go unreported: those
-    // sounds are simply absent.
+    // A sample that fails its checks counts as missing. Missing missile,
+    // pickup and eshoot samples go unreported: those sounds are simply absent.
     if (!plyshoot)
         showMessage("Can't find ./sfx/plyshoot.wav");
     if (!laser)

@@ -6,6 +6,9 @@
 
 #include "support/Display.h"
 
+#include "frame/CheckedModule.h"
+#include "frame/CheckedSample.h"
+
 #include <allegro.h>
 #include <dumb.h>
 
@@ -113,7 +116,7 @@ TEST_F(SoundTest, EffectsLoadAndFitTheirEvents)
         EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 12), "WAVE");
         EXPECT_EQ(bytes[20] | bytes[21] << 8, 1) << "plain PCM";
 
-        SAMPLE* sample = load_sample(runPath(rule.file).c_str());
+        SAMPLE* sample = loadCheckedSample(runPath(rule.file).c_str());
         ASSERT_NE(sample, nullptr);
         double seconds = static_cast<double>(sample->len) / sample->freq;
         EXPECT_GE(seconds, rule.minSeconds);
@@ -130,7 +133,7 @@ TEST_F(SoundTest, EffectsLoadAndFitTheirEvents)
 TEST_F(SoundTest, PlayerShotIsMasteredHot)
 {
     // It plays at volume 10 of 255: most of its short life is near full scale.
-    SAMPLE* sample = load_sample(runPath("sfx/plyshoot.wav").c_str());
+    SAMPLE* sample = loadCheckedSample(runPath("sfx/plyshoot.wav").c_str());
     ASSERT_NE(sample, nullptr);
     unsigned long head = std::min<unsigned long>(sample->len, sample->freq * 3 / 100);
     double energy = 0.0;
@@ -145,7 +148,7 @@ TEST_F(SoundTest, TunesLoadLastAMinuteAndNeverFallSilent)
     for (const ModuleRule& rule : MODULES) {
         SCOPED_TRACE(rule.file);
         std::string path = runPath(rule.file);
-        DUH* duh = rule.mod ? dumb_load_mod(path.c_str()) : dumb_load_xm(path.c_str());
+        DUH* duh = rule.mod ? loadCheckedMod(path.c_str()) : loadCheckedXm(path.c_str());
         ASSERT_NE(duh, nullptr);
         EXPECT_GE(duh_get_length(duh), 60L * 65536) << "one pass is under a minute";
         // At the default music setting (0.5) no four seconds go quiet; at

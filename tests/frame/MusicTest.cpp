@@ -8,11 +8,37 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <dlfcn.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace {
+
+int s_moduleReads = 0;
+
+} // namespace
+
+// Count the files DUMB's module readers are given, then read them for real.
+extern "C" DUH* dumb_load_xm(const char* filename)
+{
+    using Load = DUH* (*)(const char*);
+    static Load real = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "dumb_load_xm"));
+    ++s_moduleReads;
+    return real(filename);
+}
+
+extern "C" DUH* dumb_load_mod(const char* filename)
+{
+    using Load = DUH* (*)(const char*);
+    static Load real = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "dumb_load_mod"));
+    ++s_moduleReads;
+    return real(filename);
+}
 
 namespace {
 
@@ -297,6 +323,191 @@ TEST_F(MusicTest, StartedModulePlaysAsItIsPolled)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_GT(al_duh_get_position(g_musicPlayer), 0);
+}
+
+using Bytes = std::vector<uint8_t>;
+
+uint32_t le16At(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+uint32_t le32At(const Bytes& b, size_t at) { return le16At(b, at) | (le16At(b, at + 2) << 16); }
+
+const size_t XM_HEADER_SIZE = 60, XM_SONG_LENGTH = 64, XM_CHANNELS = 68, XM_PATTERNS = 70, XM_INSTRUMENTS = 72,
+             XM_SPEED = 76, XM_BPM = 78, XM_FIRST_PATTERN = 336, XM_PATTERN_HEADER = 9;
+const size_t MOD_SONG_LENGTH = 950, MOD_ORDERS = 952, MOD_TAG = 1080, MOD_HEADER = 1084;
+
+// Where an XM's first instrument starts: after every pattern's header and
+// packed data.
+size_t xmFirstInstrument(const Bytes& xm)
+{
+    size_t at = XM_FIRST_PATTERN;
+    for (uint32_t p = 0; p < le16At(xm, XM_PATTERNS); ++p)
+        at += XM_PATTERN_HEADER + le16At(xm, at + 7);
+    return at;
+}
+
+// Gives an XM's first pattern `rows` rows and the packed data given.
+void replaceFirstPattern(Bytes& xm, uint32_t rows, const Bytes& packed)
+{
+    auto data = xm.begin() + XM_FIRST_PATTERN + XM_PATTERN_HEADER;
+    data = xm.erase(data, data + le16At(xm, XM_FIRST_PATTERN + 7));
+    xm.insert(data, packed.begin(), packed.end());
+    setLe16(xm, XM_FIRST_PATTERN + 5, rows);
+    setLe16(xm, XM_FIRST_PATTERN + 7, static_cast<uint32_t>(packed.size()));
+}
+
+// Packed cells that are all empty (one byte each).
+Bytes emptyCells(size_t count) { return Bytes(count, 0x80); }
+
+// The older MOD layout: 15 samples and no tag. The generated tune's samples
+// all fit in it.
+void toFifteenSamples(Bytes& mod)
+{
+    Bytes old(mod.begin(), mod.begin() + 20 + 15 * 30);
+    old.insert(old.end(), mod.begin() + MOD_SONG_LENGTH, mod.begin() + MOD_TAG);
+    old.insert(old.end(), mod.begin() + MOD_HEADER, mod.end());
+    mod = old;
+}
+
+struct ModuleCase {
+    const char* what;
+    std::function<void(Bytes&)> change;
+    bool loads;
+};
+
+class DamagedModuleTest : public MusicTest {
+protected:
+    // Writes each case, made from a generated tune, as the band's module and
+    // starts the band.
+    void checkEachCase(int band, const std::vector<ModuleCase>& cases)
+    {
+        Bytes generated = readFileBytes(std::string(DRAXELON_RUN_DIR) + "/Music/" + BAND_FILES[band]);
+        ASSERT_FALSE(generated.empty());
+        std::string path = dir.makeDir("Music") + "/" + BAND_FILES[band];
+        ScopedChdir inDir(dir.path());
+        for (const ModuleCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            Bytes bytes = generated;
+            c.change(bytes);
+            writeFileBytes(path, bytes);
+            stopMusic();
+            s_moduleReads = 0;
+            MessageLog boxes;
+            selectMusicForLevel(band * 10 + 5, 0.5f);
+            EXPECT_EQ(g_currentTrack, band);
+            EXPECT_TRUE(boxes.lines().empty());
+            if (c.loads) {
+                EXPECT_EQ(s_moduleReads, 1);
+                EXPECT_NE(g_music, nullptr);
+                EXPECT_NE(g_musicPlayer, nullptr);
+            } else {
+                // Refused before DUMB's reader saw it: the band is silent.
+                EXPECT_EQ(s_moduleReads, 0);
+                EXPECT_EQ(g_music, nullptr);
+                EXPECT_EQ(g_musicPlayer, nullptr);
+            }
+            al_poll_duh(g_musicPlayer);
+        }
+    }
+};
+
+TEST_F(DamagedModuleTest, AnXmThatFailsItsChecksLeavesItsBandSilent)
+{
+    checkEachCase(0, {
+        {"as generated", [](Bytes&) {}, true},
+        {"speed 31 at 255 BPM, the fastest accepted",
+         [](Bytes& b) {
+             setLe16(b, XM_SPEED, 31);
+             setLe16(b, XM_BPM, 255);
+         },
+         true},
+        {"speed 1 at 1 BPM", [](Bytes& b) {
+             setLe16(b, XM_SPEED, 1);
+             setLe16(b, XM_BPM, 1);
+         }, true},
+        {"first pattern stored empty", [](Bytes& b) { replaceFirstPattern(b, 64, {}); }, true},
+        {"first instrument's header longer than what is read",
+         [](Bytes& b) {
+             size_t instrument = xmFirstInstrument(b);
+             uint32_t size = le32At(b, instrument);
+             b.insert(b.begin() + instrument + size, 37, 0xee);
+             setLe32(b, instrument, size + 37);
+         },
+         true},
+
+        // DUMB divides by the tempo; it keeps the BPM in one byte.
+        {"0 BPM", [](Bytes& b) { setLe16(b, XM_BPM, 0); }, false},
+        {"256 BPM", [](Bytes& b) { setLe16(b, XM_BPM, 256); }, false},
+        {"speed 0", [](Bytes& b) { setLe16(b, XM_SPEED, 0); }, false},
+        {"speed 32", [](Bytes& b) { setLe16(b, XM_SPEED, 32); }, false},
+        // Measuring the song's length at load would take minutes.
+        {"speed 65535", [](Bytes& b) { setLe16(b, XM_SPEED, 65535); }, false},
+        {"header size 277", [](Bytes& b) { setLe32(b, XM_HEADER_SIZE, 277); }, false},
+        {"song length 0", [](Bytes& b) { setLe16(b, XM_SONG_LENGTH, 0); }, false},
+        {"song length 257", [](Bytes& b) { setLe16(b, XM_SONG_LENGTH, 257); }, false},
+        {"no channels", [](Bytes& b) { setLe16(b, XM_CHANNELS, 0); }, false},
+        {"65 channels", [](Bytes& b) { setLe16(b, XM_CHANNELS, 65); }, false},
+        {"257 patterns", [](Bytes& b) { setLe16(b, XM_PATTERNS, 257); }, false},
+        {"129 instruments", [](Bytes& b) { setLe16(b, XM_INSTRUMENTS, 129); }, false},
+        {"one instrument more than the file holds",
+         [](Bytes& b) { setLe16(b, XM_INSTRUMENTS, le16At(b, XM_INSTRUMENTS) + 1); }, false},
+        // DUMB's reader hangs on it.
+        {"first pattern has no rows", [](Bytes& b) { replaceFirstPattern(b, 0, {}); }, false},
+        {"first pattern has 257 rows",
+         [](Bytes& b) { replaceFirstPattern(b, 257, emptyCells(257 * le16At(b, XM_CHANNELS))); }, false},
+        // DUMB decodes the promised bytes from past the packed data.
+        {"last cell of the first pattern runs past its data",
+         [](Bytes& b) {
+             Bytes packed = emptyCells(64 * le16At(b, XM_CHANNELS) - 1);
+             packed.push_back(0x9f);
+             replaceFirstPattern(b, 64, packed);
+         },
+         false},
+        {"cut inside the last pattern", [](Bytes& b) { b.resize(xmFirstInstrument(b) - 10); }, false},
+        // DUMB reads sample sizes from the wrong place and allocates gigabytes.
+        {"first instrument's header size 4", [](Bytes& b) { setLe32(b, xmFirstInstrument(b), 4); }, false},
+        {"first instrument has 17 samples", [](Bytes& b) { setLe16(b, xmFirstInstrument(b) + 27, 17); }, false},
+        {"sample header size 0", [](Bytes& b) { setLe32(b, xmFirstInstrument(b) + 29, 0); }, false},
+        {"first sample's data past the end of the file",
+         [](Bytes& b) {
+             size_t instrument = xmFirstInstrument(b);
+             setLe32(b, instrument + le32At(b, instrument), 0x7fffffff);
+         },
+         false},
+        {"cut in the last sample's data", [](Bytes& b) { b.pop_back(); }, false},
+        {"cut inside the header", [](Bytes& b) { b.resize(70); }, false},
+        {"empty file", [](Bytes& b) { b.clear(); }, false},
+        {"the MOD under the XM's name",
+         [](Bytes& b) { b = readFileBytes(std::string(DRAXELON_RUN_DIR) + "/Music/vivamine.mod"); }, false},
+    });
+}
+
+TEST_F(DamagedModuleTest, AModThatFailsItsChecksLeavesItsBandSilent)
+{
+    checkEachCase(3, {
+        {"as generated", [](Bytes&) {}, true},
+        {"15-sample layout", toFifteenSamples, true},
+        // Any file with this tag crashes DUMB's MOD reader, even one that
+        // would pass as a 15-sample module.
+        {"FLT8 tag", [](Bytes& b) { std::memcpy(&b[MOD_TAG], "FLT8", 4); }, false},
+        {"FLT8 where a 15-sample module's pattern holds the tag",
+         [](Bytes& b) {
+             toFifteenSamples(b);
+             std::memcpy(&b[MOD_TAG], "FLT8", 4);
+         },
+         false},
+        {"song length 0", [](Bytes& b) { b[MOD_SONG_LENGTH] = 0; }, false},
+        {"song length 129", [](Bytes& b) { b[MOD_SONG_LENGTH] = 129; }, false},
+        {"unused order slot names pattern 127", [](Bytes& b) { b[MOD_ORDERS + 127] = 127; }, false},
+        {"first sample 65535 words long",
+         [](Bytes& b) {
+             b[20 + 22] = 0xff;
+             b[20 + 23] = 0xff;
+         },
+         false},
+        {"cut in the last sample's data", [](Bytes& b) { b.pop_back(); }, false},
+        {"cut inside the patterns", [](Bytes& b) { b.resize(MOD_HEADER + 1000); }, false},
+        {"cut inside the header", [](Bytes& b) { b.resize(1000); }, false},
+        {"empty file", [](Bytes& b) { b.clear(); }, false},
+    });
 }
 
 }  // namespace

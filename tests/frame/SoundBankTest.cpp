@@ -1,19 +1,43 @@
+#include "frame/CheckedSample.h"
 #include "frame/SoundBank.h"
 
 #include "support/Display.h"
 #include "support/Fixtures.h"
 #include "support/SoundCapture.h"
+#include "support/SoundRoute.h"
 
 #include <allegro.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+namespace {
+
+std::map<std::string, int> s_wavReads;
+
+} // namespace
+
+// Counts the files Allegro's WAV reader is given, then reads them for real.
+extern "C" SAMPLE* load_wav(const char* filename)
+{
+    using Load = SAMPLE* (*)(const char*);
+    static Load real = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "load_wav"));
+    ++s_wavReads[filename];
+    return real(filename);
+}
 
 namespace {
 
@@ -160,6 +184,122 @@ TEST_F(SoundBankTest, MissingOrUnreadableSampleIsSilence)
     }
     // The samples that did load still play.
     EXPECT_EQ(measure(capture.record([&] { bank.play(SOUND_PICKUP); })).length, fixtureLength("pickup.wav"));
+}
+
+using Bytes = std::vector<uint8_t>;
+
+// The plain layout the generator writes: RIFF header, 16-byte format chunk,
+// data chunk.
+const size_t WAV_FORMAT_CHUNK = 12, WAV_FORMAT_TAG = 20, WAV_CHANNELS = 22, WAV_RATE = 24, WAV_BITS = 34,
+             WAV_DATA_CHUNK = 36, WAV_DATA_SIZE = 40, WAV_HEADERS = 44;
+
+struct SampleCase {
+    const char* what;
+    std::function<void(Bytes&)> change;
+    bool loads;
+};
+
+TEST_F(SoundBankTest, ASampleThatFailsItsChecksCountsAsMissing)
+{
+    Bytes generated = readFileBytes(DRAXELON_RUN_DIR "/sfx/explode1.wav");
+    ASSERT_GT(generated.size(), WAV_HEADERS);
+    ASSERT_EQ(std::memcmp(&generated[WAV_FORMAT_CHUNK], "fmt ", 4), 0);
+    ASSERT_EQ(std::memcmp(&generated[WAV_DATA_CHUNK], "data", 4), 0);
+
+    const SampleCase cases[] = {
+        {"as generated", [](Bytes&) {}, true},
+        {"lowest rate accepted", [](Bytes& b) { setLe32(b, WAV_RATE, MIN_SAMPLE_RATE); }, true},
+        {"highest rate accepted", [](Bytes& b) { setLe32(b, WAV_RATE, MAX_SAMPLE_RATE); }, true},
+        {"stereo", [](Bytes& b) { setLe16(b, WAV_CHANNELS, 2); }, true},
+        {"8 bits", [](Bytes& b) { setLe16(b, WAV_BITS, 8); }, true},
+        {"a chunk before the format chunk",
+         [](Bytes& b) {
+             const uint8_t list[] = {'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'};
+             b.insert(b.begin() + WAV_FORMAT_CHUNK, std::begin(list), std::end(list));
+         },
+         true},
+
+        // Allegro's mixer never gets to the end of such a sample: each play
+        // keeps a voice busy for ever.
+        {"rate 0", [](Bytes& b) { setLe32(b, WAV_RATE, 0); }, false},
+        {"rate just below the lowest", [](Bytes& b) { setLe32(b, WAV_RATE, MIN_SAMPLE_RATE - 1); }, false},
+        {"rate just above the highest", [](Bytes& b) { setLe32(b, WAV_RATE, MAX_SAMPLE_RATE + 1); }, false},
+        {"rate 2^31, negative as read", [](Bytes& b) { setLe32(b, WAV_RATE, 0x80000000u); }, false},
+        {"rate 2^32 - 1", [](Bytes& b) { setLe32(b, WAV_RATE, 0xffffffffu); }, false},
+        // Allegro allocates what the data size asks before reading.
+        {"data size 2^31, negative as read", [](Bytes& b) { setLe32(b, WAV_DATA_SIZE, 0x80000000u); }, false},
+        {"data size 2^31 - 1", [](Bytes& b) { setLe32(b, WAV_DATA_SIZE, 0x7fffffffu); }, false},
+        {"data one byte longer than the file",
+         [](Bytes& b) { setLe32(b, WAV_DATA_SIZE, static_cast<uint32_t>(b.size() - WAV_HEADERS + 1)); }, false},
+        // Allegro keeps the second and loses the first.
+        {"a second data chunk",
+         [](Bytes& b) {
+             Bytes data(b.begin() + WAV_DATA_CHUNK, b.end());
+             b.insert(b.end(), data.begin(), data.end());
+         },
+         false},
+        {"no data chunk", [](Bytes& b) { b.resize(WAV_DATA_CHUNK); }, false},
+        {"3 channels", [](Bytes& b) { setLe16(b, WAV_CHANNELS, 3); }, false},
+        {"24 bits", [](Bytes& b) { setLe16(b, WAV_BITS, 24); }, false},
+        {"floating point", [](Bytes& b) { setLe16(b, WAV_FORMAT_TAG, 3); }, false},
+        {"cut inside the format chunk", [](Bytes& b) { b.resize(WAV_FORMAT_TAG + 4); }, false},
+        {"empty file", [](Bytes& b) { b.clear(); }, false},
+    };
+    for (const SampleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // One sample that reports when missing and one that does not.
+        TempDir caseDir;
+        writeSamples(caseDir);
+        Bytes bytes = generated;
+        c.change(bytes);
+        writeFileBytes(caseDir.file("sfx/explode1.wav"), bytes);
+        writeFileBytes(caseDir.file("sfx/missile.wav"), bytes);
+        ScopedChdir inDir(caseDir.path());
+        MessageLog boxes;
+        s_wavReads.clear();
+        SoundBank bank;
+        EXPECT_NE(bank.explode2, nullptr);
+        if (c.loads) {
+            EXPECT_TRUE(boxes.lines().empty());
+            EXPECT_NE(bank.explode1, nullptr);
+            EXPECT_NE(bank.missile, nullptr);
+            EXPECT_EQ(s_wavReads["./sfx/explode1.wav"], 1);
+        } else {
+            EXPECT_EQ(boxes.lines(), std::vector<std::string>{"Can't find ./sfx/explode1.wav"});
+            EXPECT_EQ(bank.explode1, nullptr);
+            EXPECT_EQ(bank.missile, nullptr);
+            // Refused before Allegro's reader saw them.
+            EXPECT_EQ(s_wavReads["./sfx/explode1.wav"], 0);
+            EXPECT_EQ(s_wavReads["./sfx/missile.wav"], 0);
+        }
+    }
+}
+
+TEST_F(SoundBankTest, SamplesAtTheRateBoundsPlayToTheirEnd)
+{
+    ASSERT_TRUE(SoundCapture::get().active()) << "the sound output could not be routed to a file";
+    for (int rate : {MIN_SAMPLE_RATE, MAX_SAMPLE_RATE}) {
+        SCOPED_TRACE("rate " + std::to_string(rate));
+        TempDir caseDir;
+        writeSamples(caseDir);
+        writeWav16(caseDir.file("sfx/explode1.wav"), rate, std::vector<int16_t>(100, SAMPLE_LEVEL));
+        ScopedChdir inDir(caseDir.path());
+        SoundBank bank;
+        ASSERT_NE(bank.explode1, nullptr);
+        stopAllVoices();
+        bank.play(SOUND_EXPLODE1);
+        auto isPlaying = [&] {
+            std::vector<SAMPLE*> playing = playingSamples();
+            return std::find(playing.begin(), playing.end(), bank.explode1) != playing.end();
+        };
+        EXPECT_TRUE(isPlaying());
+        // A tenth of a second at the lowest rate; the deadline allows for a
+        // loaded machine.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (isPlaying() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(isPlaying());
+    }
 }
 
 }  // namespace

@@ -174,3 +174,15 @@ bool copyFile(const std::string& from, const std::string& to)
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
     return !error;
 }
+
+void setLe16(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    bytes[at] = value & 0xff;
+    bytes[at + 1] = (value >> 8) & 0xff;
+}
+
+void setLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    setLe16(bytes, at, value & 0xffff);
+    setLe16(bytes, at + 2, value >> 16);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -66,3 +67,6 @@ std::vector<uint8_t> readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Copies a file byte for byte; true on success.
 bool copyFile(const std::string& from, const std::string& to);
+// Overwrite a little-endian field of a file's bytes, for damaged variants.
+void setLe16(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
+void setLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
