@@ -50,8 +50,7 @@ protected:
     void TearDown() override
     {
         GlTransform::setBatching(true);
-        glLoadIdentity();
-        glScalef(0.8f, 1.0f, 1.0f);
+        setWorldGlState();
     }
 };
 
