@@ -1,5 +1,7 @@
 #include "frame/CheckedBitmap.h"
 
+#include "frame/FileFields.h"
+
 #include <allegro.h>
 
 #include <cstdint>
@@ -19,9 +21,7 @@ const uint32_t RUNS_OF_BYTES = 1;
 const uint32_t RUNS_OF_NIBBLES = 2;
 const uint32_t BIT_MASKS = 3;
 
-uint32_t le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-uint32_t le32(const unsigned char* p) { return le16(p) | (le16(p + 2) << 16); }
-int32_t signed32(const unsigned char* p) { return static_cast<int32_t>(le32(p)); }
+int32_t signed32(const unsigned char* p) { return static_cast<int32_t>(readLe32(p)); }
 
 // What the headers say, the OS/2 header's fields widened to the Windows one's.
 struct Header {
@@ -68,12 +68,12 @@ bool readHeader(FILE* file, Header& header)
     if (got < FILE_HEADER_BYTES + OS2_HEADER_BYTES || head[0] != 'B' || head[1] != 'M')
         return false;
     const unsigned char* info = head + FILE_HEADER_BYTES;
-    header.infoBytes = le32(info);
-    header.pixelOffset = le32(head + 10);
+    header.infoBytes = readLe32(info);
+    header.pixelOffset = readLe32(head + 10);
     if (header.infoBytes == OS2_HEADER_BYTES) {
-        header.width = le16(info + 4);
-        header.height = le16(info + 6);
-        header.bits = le16(info + 10);
+        header.width = readLe16(info + 4);
+        header.height = readLe16(info + 6);
+        header.bits = readLe16(info + 10);
         header.colours = header.bits <= 8 ? 1u << header.bits : 0;
         return true;
     }
@@ -81,17 +81,17 @@ bool readHeader(FILE* file, Header& header)
         return false;
     header.width = signed32(info + 4);
     header.height = signed32(info + 8);
-    header.bits = le16(info + 14);
-    header.compression = le32(info + 16);
+    header.bits = readLe16(info + 14);
+    header.compression = readLe32(info + 16);
     if (header.bits <= 8) {
-        uint32_t used = le32(info + 32);
+        uint32_t used = readLe32(info + 32);
         header.colours = used != 0 ? used : 1u << header.bits;
     }
     if (header.compression == BIT_MASKS) {
         if (got < sizeof head)
             return false;
         for (int i = 0; i < 3; ++i)
-            header.masks[i] = le32(info + WINDOWS_HEADER_BYTES + 4 * i);
+            header.masks[i] = readLe32(info + WINDOWS_HEADER_BYTES + 4 * i);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // every encoding that Allegro's reader reads right load, with the pixels it
 // reads from them.
 #include "frame/CheckedBitmap.h"
+#include "frame/FileFields.h"
 #include "frame/SpriteSheet.h"
 
 #include "support/BmpEncoder.h"
@@ -31,22 +32,10 @@ const uint32_t GREEN = 0x00c600;
 const int WIDTH = 30;
 const int HEIGHT = 20;
 
-void set16(Bytes& b, size_t at, uint32_t v)
-{
-    b[at] = v & 0xff;
-    b[at + 1] = (v >> 8) & 0xff;
-}
-
-void set32(Bytes& b, size_t at, uint32_t v)
-{
-    set16(b, at, v & 0xffff);
-    set16(b, at + 2, v >> 16);
-}
-
 const size_t SIGNATURE = 0, PIXEL_OFFSET = 10, INFO_SIZE = 14, WIDTH_AT = 18, HEIGHT_AT = 22, BITS_AT = 28,
              COMPRESSION_AT = 30, COLOURS_AT = 46, HEADERS = 54, GREEN_MASK_AT = 58, OS2_HEADERS = 26;
 
-uint32_t get32(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (b[at + 3] << 24); }
+uint32_t get32(const Bytes& b, size_t at) { return readLe32(&b[at]); }
 
 // The green picture in another encoding.
 Bytes green(BmpEncoding encoding)
@@ -58,8 +47,8 @@ Bytes green(BmpEncoding encoding)
 void insertBeforePixels(Bytes& b, size_t at, size_t count)
 {
     b.insert(b.begin() + at, count, 0);
-    set32(b, PIXEL_OFFSET, get32(b, PIXEL_OFFSET) + static_cast<uint32_t>(count));
-    set32(b, 2, static_cast<uint32_t>(b.size()));
+    setLe32(b, PIXEL_OFFSET, get32(b, PIXEL_OFFSET) + static_cast<uint32_t>(count));
+    setLe32(b, 2, static_cast<uint32_t>(b.size()));
 }
 
 // Run-length data of the green picture (palette index 0) in the given rows,
@@ -89,11 +78,11 @@ void reshape(Bytes& b, int w, int h, int bits)
         while ((b.size() - HEADERS) % rowBytes != 0)
             b.push_back(0);
     }
-    set32(b, 2, static_cast<uint32_t>(b.size()));
-    set32(b, WIDTH_AT, w);
-    set32(b, HEIGHT_AT, h);
-    set16(b, BITS_AT, bits);
-    set32(b, 34, static_cast<uint32_t>(rowBytes * h));
+    setLe32(b, 2, static_cast<uint32_t>(b.size()));
+    setLe32(b, WIDTH_AT, w);
+    setLe32(b, HEIGHT_AT, h);
+    setLe16(b, BITS_AT, bits);
+    setLe32(b, 34, static_cast<uint32_t>(rowBytes * h));
 }
 
 struct PictureCase {
@@ -121,7 +110,7 @@ protected:
             {"pixels after a gap that the offset skips",
              [](Bytes& b) {
                  b.insert(b.begin() + HEADERS, 6, 0xee);
-                 set32(b, PIXEL_OFFSET, HEADERS + 6);
+                 setLe32(b, PIXEL_OFFSET, HEADERS + 6);
              },
              true},
             {"32 bits per pixel", [](Bytes& b) { reshape(b, WIDTH, HEIGHT, 32); }, true},
@@ -130,35 +119,35 @@ protected:
 
             {"header claims 40000 x 40000",
              [](Bytes& b) {
-                 set32(b, WIDTH_AT, 40000);
-                 set32(b, HEIGHT_AT, 40000);
+                 setLe32(b, WIDTH_AT, 40000);
+                 setLe32(b, HEIGHT_AT, 40000);
              },
              false},
             {"one pixel wider than accepted, all rows present", [](Bytes& b) { reshape(b, MAX_PICTURE_SIDE + 1, 1, 24); },
              false},
             {"one pixel taller than accepted, all rows present", [](Bytes& b) { reshape(b, 1, MAX_PICTURE_SIDE + 1, 24); },
              false},
-            {"zero width", [](Bytes& b) { set32(b, WIDTH_AT, 0); }, false},
-            {"zero height", [](Bytes& b) { set32(b, HEIGHT_AT, 0); }, false},
-            {"negative width", [](Bytes& b) { set32(b, WIDTH_AT, static_cast<uint32_t>(-WIDTH)); }, false},
-            {"negative height (rows top down)", [](Bytes& b) { set32(b, HEIGHT_AT, static_cast<uint32_t>(-HEIGHT)); },
+            {"zero width", [](Bytes& b) { setLe32(b, WIDTH_AT, 0); }, false},
+            {"zero height", [](Bytes& b) { setLe32(b, HEIGHT_AT, 0); }, false},
+            {"negative width", [](Bytes& b) { setLe32(b, WIDTH_AT, static_cast<uint32_t>(-WIDTH)); }, false},
+            {"negative height (rows top down)", [](Bytes& b) { setLe32(b, HEIGHT_AT, static_cast<uint32_t>(-HEIGHT)); },
              false},
             {"cut to half its bytes", [](Bytes& b) { b.resize(b.size() / 2); }, false},
             {"last row's padding missing", [](Bytes& b) { b.pop_back(); }, false},
-            {"pixel offset past the end", [](Bytes& b) { set32(b, PIXEL_OFFSET, static_cast<uint32_t>(b.size())); },
+            {"pixel offset past the end", [](Bytes& b) { setLe32(b, PIXEL_OFFSET, static_cast<uint32_t>(b.size())); },
              false},
-            {"pixel offset inside the headers", [](Bytes& b) { set32(b, PIXEL_OFFSET, 14); }, false},
+            {"pixel offset inside the headers", [](Bytes& b) { setLe32(b, PIXEL_OFFSET, 14); }, false},
             {"headers cut short", [](Bytes& b) { b.resize(40); }, false},
             {"empty file", [](Bytes& b) { b.clear(); }, false},
             {"wrong signature", [](Bytes& b) {
                  b[SIGNATURE] = 'M';
                  b[SIGNATURE + 1] = 'B';
              }, false},
-            {"124-byte info header", [](Bytes& b) { set32(b, INFO_SIZE, 124); }, false},
-            {"108-byte info header", [](Bytes& b) { set32(b, INFO_SIZE, 108); }, false},
-            {"8 bits per pixel with no room for a palette before the pixels", [](Bytes& b) { set16(b, BITS_AT, 8); },
+            {"124-byte info header", [](Bytes& b) { setLe32(b, INFO_SIZE, 124); }, false},
+            {"108-byte info header", [](Bytes& b) { setLe32(b, INFO_SIZE, 108); }, false},
+            {"8 bits per pixel with no room for a palette before the pixels", [](Bytes& b) { setLe16(b, BITS_AT, 8); },
              false},
-            {"run-length compression on 24-bit pixels", [](Bytes& b) { set32(b, COMPRESSION_AT, 1); }, false},
+            {"run-length compression on 24-bit pixels", [](Bytes& b) { setLe32(b, COMPRESSION_AT, 1); }, false},
             {"a sound renamed .bmp", [this](Bytes& b) { b = wav; }, false},
 
             // Palettes: one colour here, at index 0.
@@ -168,26 +157,26 @@ protected:
             {"8-bit palette of all 256 colours, counted as 0",
              [](Bytes& b) {
                  b = green(BmpEncoding::Palette8);
-                 set32(b, COLOURS_AT, 0);
+                 setLe32(b, COLOURS_AT, 0);
                  insertBeforePixels(b, HEADERS + 4, 255 * 4);
              },
              true},
             {"8-bit palette counted as 0 (256 colours) holding one",
              [](Bytes& b) {
                  b = green(BmpEncoding::Palette8);
-                 set32(b, COLOURS_AT, 0);
+                 setLe32(b, COLOURS_AT, 0);
              },
              false},
             {"8-bit palette counting more colours than lie before the pixels",
              [](Bytes& b) {
                  b = green(BmpEncoding::Palette8);
-                 set32(b, COLOURS_AT, 2);
+                 setLe32(b, COLOURS_AT, 2);
              },
              false},
             {"1-bit palette counting 3 colours, all in the file",
              [](Bytes& b) {
                  b = green(BmpEncoding::Palette1);
-                 set32(b, COLOURS_AT, 3);
+                 setLe32(b, COLOURS_AT, 3);
                  insertBeforePixels(b, HEADERS + 4, 8);
              },
              false},
@@ -206,7 +195,7 @@ protected:
             {"8-bit palette with the pixel offset inside the palette",
              [](Bytes& b) {
                  b = green(BmpEncoding::Palette8);
-                 set32(b, PIXEL_OFFSET, HEADERS + 2);
+                 setLe32(b, PIXEL_OFFSET, HEADERS + 2);
              },
              false},
             {"8-bit palette cut in its last row",
@@ -224,7 +213,7 @@ protected:
             {"4-bit pixels under 8-bit run-length compression",
              [](Bytes& b) {
                  b = green(BmpEncoding::Palette4);
-                 set32(b, COMPRESSION_AT, 1);
+                 setLe32(b, COMPRESSION_AT, 1);
              },
              false},
 
@@ -280,7 +269,7 @@ protected:
             {"8-bit runs with rows top down",
              [](Bytes& b) {
                  b = green(BmpEncoding::Runs8);
-                 set32(b, HEIGHT_AT, static_cast<uint32_t>(-HEIGHT));
+                 setLe32(b, HEIGHT_AT, static_cast<uint32_t>(-HEIGHT));
              },
              false},
             {"4-bit runs with a run past the end of its row",
@@ -311,15 +300,15 @@ protected:
             {"16 bits with no green mask",
              [](Bytes& b) {
                  b = green(BmpEncoding::Masks555);
-                 set32(b, GREEN_MASK_AT, 0);
+                 setLe32(b, GREEN_MASK_AT, 0);
              },
              false},
             {"32 bits with 5-6-5 masks",
              [](Bytes& b) {
                  b = green(BmpEncoding::Masks32);
-                 set32(b, HEADERS, 0xf800);
-                 set32(b, GREEN_MASK_AT, 0x07e0);
-                 set32(b, HEADERS + 8, 0x001f);
+                 setLe32(b, HEADERS, 0xf800);
+                 setLe32(b, GREEN_MASK_AT, 0x07e0);
+                 setLe32(b, HEADERS + 8, 0x001f);
              },
              false},
             {"32 bits with masks and pixels after a gap that the offset skips",
@@ -347,7 +336,7 @@ protected:
             {"OS/2 header, palette past the pixel offset",
              [](Bytes& b) {
                  b = green(BmpEncoding::Os2Palette8);
-                 set32(b, PIXEL_OFFSET, OS2_HEADERS + 100);
+                 setLe32(b, PIXEL_OFFSET, OS2_HEADERS + 100);
              },
              false},
             {"OS/2 header, 24 bits, cut to half its bytes",
