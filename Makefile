@@ -1,5 +1,5 @@
 # Draxelon: one-command set-up, build, play and test on Debian.
-#   make                 build the game and its data into build/run (and the tests, where GoogleTest is installed)
+#   make                 build the game, its data and the benchmark (and the tests, where GoogleTest is installed)
 #   make game            install what is missing, build only the game and its data
 #   make play            the same, then start the windowed 1024x768 build
 #   make play DELIVERABLE=draxelon-800x600-window   start another build
