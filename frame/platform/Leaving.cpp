@@ -337,6 +337,8 @@ int startAllegro()
     for (int i = 0; i < CRASH_SIGNAL_COUNT; ++i)
         sigaction(CRASH_SIGNALS[i], nullptr, &s_beforeAllegro[i]);
     std::atexit(dieOfRecordedSignal);
+    // The server can go away while Allegro connects to it, too.
+    XSetIOErrorHandler(displayLost);
 
     int result = install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
     if (result == 0) {
@@ -366,7 +368,6 @@ int startAllegro()
         crash.sa_flags = SA_SIGINFO | SA_RESTART;
         for (int signal : CRASH_SIGNALS)
             sigaction(signal, &crash, nullptr);
-        XSetIOErrorHandler(displayLost);
         set_close_button_callback(requestClose);
     }
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
