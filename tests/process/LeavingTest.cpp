@@ -360,12 +360,13 @@ struct FullScreenEnding {
 // with the desktop back at its own mode.
 void endFullScreenGames(const std::vector<FullScreenEnding>& endings, int tries)
 {
-    XorgDummy xorg;
-    if (xorg.display().empty())
-        GTEST_SKIP() << "no Xorg dummy server here (packages xserver-xorg-core, xserver-xorg-video-dummy)";
-    const int desktopWidth = videoModeWidth(xorg.display());
-    ASSERT_EQ(desktopWidth, 1280);
     for (const FullScreenEnding& ending : endings) {
+        // A server of each way's own: a mode left switched fails that way only.
+        XorgDummy xorg;
+        if (xorg.display().empty())
+            GTEST_SKIP() << "no Xorg dummy server here (packages xserver-xorg-core, xserver-xorg-video-dummy)";
+        const int desktopWidth = videoModeWidth(xorg.display());
+        ASSERT_EQ(desktopWidth, 1280);
         for (int attempt = 1; attempt <= tries; ++attempt) {
             SCOPED_TRACE(std::string(ending.name) + ", attempt " + std::to_string(attempt));
             GameRun run(FULL_SCREEN, xorg.display());
