@@ -266,9 +266,9 @@ void onCrashSignal(int signal, siginfo_t* info, void*)
     // it ends the game as a lost server does at any other moment.
     if (displayHungUp())
         reportDisplayLost();
-    // A fault, or a signal this process raised itself (abort), cannot wait
-    // for the leaving thread: the thread stays here until the mode is back.
-    // Another process's signal can: the leaving thread ends the program.
+    // After a fault, or a signal this process raised itself (abort), this
+    // thread must not go on: it stays here until the mode is back. Another
+    // process's signal lets it go on, and the leaving thread ends the program.
     const bool raisedHere = info->si_code > 0 || info->si_pid == getpid();
     if (s_desktopMode) {
         if (raisedHere)
