@@ -11,11 +11,11 @@ DELIVERABLE ?= draxelon-1024x768-window
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 
-BUILD_PACKAGES := g++ make cmake pkg-config liballegro4-dev liballeggl4-dev libdumb1-dev libaldmb1-dev libx11-dev \
+BUILD_PACKAGES := g++ make cmake pkg-config liballegro4-dev liballeggl4-dev libdumb1-dev libaldmb1-dev libx11-dev libxxf86vm-dev \
 	libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libcairo2-dev libfreetype-dev fonts-dejavu-core
 # A private virtual X server, for the tests and the benchmark.
 VIRTUAL_X_PACKAGES := xvfb xauth x11-utils
-TEST_PACKAGES := libgtest-dev libxxf86vm-dev xdotool imagemagick sox
+TEST_PACKAGES := libgtest-dev xdotool imagemagick sox
 FULLSCREEN_TEST_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy
 
 CONFIGURE = cmake -S . -B $(BUILD) $(CMAKE_FLAGS)

@@ -1,10 +1,18 @@
 // The ways the desktop asks the program to end: SIGINT, SIGTERM and SIGHUP,
 // the window's close button, and the X server going away; and the crash
-// signals of windowed builds.
+// signals.
+//
+// A full-screen build leaves the desktop in its mode unless something gives
+// the old mode back. The normal shutdown does (Allegro's exit handler); every
+// other way out goes through the leaving thread, which owns an X connection of
+// its own, opened at start-up with the desktop's mode recorded on it. Signal
+// handlers only post its semaphore, so the mode comes back without waiting on
+// any lock the game's threads may hold.
 #include "frame/platform/Platform.h"
 
 #include <allegro.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/xf86vmode.h>
 
 #include <atomic>
 #include <cerrno>
@@ -12,6 +20,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <thread>
@@ -23,21 +36,52 @@ namespace {
 // thread, so Allegro shuts down there and a full-screen mode is restored.
 const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 // Allegro answers these by shutting itself down inside the handler, which
-// waits for ever when the signal lands while Mesa holds its lock. A window
-// needs no shutdown to leave the screen as it was, so windowed builds die of
-// them at once; full-screen builds keep Allegro's handler, which restores
-// the display mode.
+// waits for ever when the signal lands while Mesa holds its lock. The game's
+// own handler only gets the mode back (full screen), then lets the signal do
+// what it would have done without Allegro.
 const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 const int CRASH_SIGNAL_COUNT = sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0];
 
 // How long the game thread has to reach its next flip or wait after an
 // ending signal. A modal box or a long load can hold it longer; then the
-// watchdog ends the program without the shutdown.
+// leaving thread ends the program without the shutdown.
 const std::chrono::seconds ENDING_GRACE(3);
+// How long a shutdown that began within the grace may still take.
+const std::chrono::seconds SHUTDOWN_GRACE(10);
+// How long a crashed thread waits for the desktop's mode to come back.
+const int CRASH_WAIT_MS = 2000;
+// How long a crash handler watches for the X server to hang up: a lost server
+// closes the game's connections one after the other, and the game may crash
+// on the first before the last is closed.
+const int HANG_UP_WAIT_MS = 200;
 
-volatile sig_atomic_t s_endingSignal = 0;
+// Written by signal handlers, read on any thread.
+using SignalFlag = std::atomic<sig_atomic_t>;
+static_assert(SignalFlag::is_always_lock_free, "signal handlers may only write lock-free flags");
+
+// The first ending signal: the game leaves at its next flip or wait.
+SignalFlag s_endingSignal{0};
+// A signal that ends the program now, once the mode is back.
+SignalFlag s_endNow{0};
+// A crashed thread waits in its handler and ends the program itself.
+SignalFlag s_crashWaits{0};
+// The leaving thread has given the desktop its mode back and ended the boxes.
+SignalFlag s_tidiedUp{0};
+// The normal exit has begun.
+SignalFlag s_shutdownBegun{0};
 std::atomic<bool> s_closeRequested{false};
-sem_t s_wakeWatchdog;
+sem_t s_wakeLeaving;
+
+// The program's own X connection; only the leaving thread uses it once the
+// game runs, and the crash handler watches its socket.
+Display* s_ownDisplay = nullptr;
+int s_ownDisplayFd = -1;
+// The desktop's mode, from the list the server gave (which stays allocated).
+XF86VidModeModeInfo* s_desktopMode = nullptr;
+int s_desktopViewX = 0;
+int s_desktopViewY = 0;
+
+struct sigaction s_beforeAllegro[CRASH_SIGNAL_COUNT];
 
 // Ends the process by this signal's default action, as if no handler had
 // been installed, so the parent sees what ended it.
@@ -47,16 +91,202 @@ void dieOf(int signal)
     kill(getpid(), signal);
 }
 
-void recordEndingSignal(int signal)
+[[noreturn]] void reportDisplayLost()
 {
-    if (s_endingSignal) {
-        // Asked again while leaving: end now. The signal is blocked while
-        // its handler runs, so it lands as soon as the handler returns.
-        dieOf(signal);
+    static const char text[] = "The X display was lost: the game ends.\n";
+    ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
+    (void)written;
+    _exit(EXIT_DISPLAY_LOST);
+}
+
+// Xlib calls this when the connection to the X server breaks, from whichever
+// thread noticed. Its own handler would call exit(), whose handlers then wait
+// for ever on Allegro's sound shutdown: end at once instead.
+int displayLost(Display*) { reportDisplayLost(); }
+
+// True when the X server has closed the program's own connection.
+bool displayHungUp()
+{
+    if (s_ownDisplayFd < 0)
+        return false;
+    pollfd watch = {s_ownDisplayFd, POLLRDHUP, 0};
+    return poll(&watch, 1, HANG_UP_WAIT_MS) > 0 && (watch.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+bool sameMode(const XF86VidModeModeInfo& a, int dotClock, const XF86VidModeModeLine& b)
+{
+    return a.dotclock == static_cast<unsigned>(dotClock) && a.hdisplay == b.hdisplay && a.vdisplay == b.vdisplay &&
+           a.htotal == b.htotal && a.vtotal == b.vtotal && a.hsyncstart == b.hsyncstart &&
+           a.vsyncstart == b.vsyncstart && a.flags == b.flags;
+}
+
+// Records the mode the desktop has now, before the game switches it.
+void recordDesktopMode(Display* x)
+{
+    int screen = DefaultScreen(x);
+    int eventBase = 0, errorBase = 0;
+    if (!XF86VidModeQueryExtension(x, &eventBase, &errorBase))
         return;
+    int dotClock = 0;
+    XF86VidModeModeLine current = {};
+    int count = 0;
+    XF86VidModeModeInfo** modes = nullptr;
+    if (!XF86VidModeGetModeLine(x, screen, &dotClock, &current) ||
+        !XF86VidModeGetAllModeLines(x, screen, &count, &modes))
+        return;
+    if (current.privsize > 0)
+        XFree(current.c_private);
+    for (int i = 0; i < count && !s_desktopMode; ++i)
+        if (sameMode(*modes[i], dotClock, current))
+            s_desktopMode = modes[i];
+    XF86VidModeGetViewPort(x, screen, &s_desktopViewX, &s_desktopViewY);
+}
+
+void restoreDesktopMode()
+{
+    if (!s_desktopMode)
+        return;
+    int screen = DefaultScreen(s_ownDisplay);
+    XF86VidModeSwitchToMode(s_ownDisplay, screen, s_desktopMode);
+    XF86VidModeSetViewPort(s_ownDisplay, screen, s_desktopViewX, s_desktopViewY);
+    XSync(s_ownDisplay, False);
+}
+
+// Ends the processes this one started: a message box (xmessage, which
+// allegro_message forks and waits for) would otherwise stay on screen with
+// no game behind it.
+void endChildren()
+{
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return;
+    const pid_t self = getpid();
+    while (dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+        int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char stat[512];
+        ssize_t length = read(fd, stat, sizeof stat - 1);
+        close(fd);
+        if (length <= 0)
+            continue;
+        stat[length] = '\0';
+        // "pid (name) state parent ...": the name may hold anything, even ')'.
+        const char* afterName = std::strrchr(stat, ')');
+        char state = 0;
+        long parent = 0;
+        if (afterName && std::sscanf(afterName + 1, " %c %ld", &state, &parent) == 2 && parent == self)
+            kill(static_cast<pid_t>(pid), SIGTERM);
     }
-    s_endingSignal = signal;
-    sem_post(&s_wakeWatchdog);
+    closedir(proc);
+}
+
+// Gives the desktop its mode back, ends the boxes and ends the program by
+// this signal; a crashed thread waiting in its handler ends it instead.
+[[noreturn]] void leaveNow(int signal)
+{
+    restoreDesktopMode();
+    endChildren();
+    s_tidiedUp = 1;
+    if (!s_crashWaits)
+        dieOf(signal);
+    // Every other thread may block the signal; end without it then.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    _exit(128 + signal);
+}
+
+// False when the deadline passed first.
+bool waitForWake(const timespec* deadline)
+{
+    for (;;) {
+        int result = deadline ? sem_clockwait(&s_wakeLeaving, CLOCK_MONOTONIC, deadline) : sem_wait(&s_wakeLeaving);
+        if (result == 0)
+            return true;
+        if (errno == ETIMEDOUT)
+            return false;
+    }
+}
+
+timespec monotonicIn(std::chrono::seconds from)
+{
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    now.tv_sec += from.count();
+    return now;
+}
+
+// The leaving thread: wakes on the first signal; ends the program at once for
+// a crash or a second signal, or when the game has not begun its shutdown
+// within the grace (nor finished a begun one within its own).
+void leaveWhenAsked()
+{
+    waitForWake(nullptr);
+    timespec deadline = monotonicIn(ENDING_GRACE);
+    bool shutdownGraceGiven = false;
+    for (;;) {
+        if (int signal = s_endNow)
+            leaveNow(signal);
+        if (!waitForWake(&deadline)) {
+            if (s_shutdownBegun && !shutdownGraceGiven) {
+                shutdownGraceGiven = true;
+                deadline = monotonicIn(SHUTDOWN_GRACE);
+                continue;
+            }
+            leaveNow(s_endingSignal);
+        }
+    }
+}
+
+void askToEndNow(int signal)
+{
+    sig_atomic_t none = 0;
+    s_endNow.compare_exchange_strong(none, signal);
+    sem_post(&s_wakeLeaving);
+}
+
+void onEndingSignal(int signal)
+{
+    sig_atomic_t none = 0;
+    if (s_endingSignal.compare_exchange_strong(none, signal))
+        sem_post(&s_wakeLeaving);
+    else
+        // Asked again while leaving: end now, with the mode given back.
+        askToEndNow(signal);
+}
+
+void onCrashSignal(int signal, siginfo_t* info, void*)
+{
+    // A lost X server makes the GL crash while the display is being set up;
+    // it ends the game as a lost server does at any other moment.
+    if (displayHungUp())
+        reportDisplayLost();
+    // After a fault, or a signal this process raised itself (abort), this
+    // thread must not go on: it stays here until the mode is back. Another
+    // process's signal lets it go on, and the leaving thread ends the program.
+    const bool raisedHere = info->si_code > 0 || info->si_pid == getpid();
+    if (s_desktopMode) {
+        if (raisedHere)
+            s_crashWaits = 1;
+        askToEndNow(signal);
+        if (!raisedHere)
+            return;
+        const timespec step = {0, 5 * 1000 * 1000};
+        for (int waited = 0; !s_tidiedUp && waited < CRASH_WAIT_MS; waited += 5)
+            nanosleep(&step, nullptr);
+    }
+    // As if the game had no handler: a fault happens again on return, a sent
+    // signal is raised again; either way it now ends the process.
+    for (int i = 0; i < CRASH_SIGNAL_COUNT; ++i)
+        if (CRASH_SIGNALS[i] == signal)
+            sigaction(signal, &s_beforeAllegro[i], nullptr);
+    if (info->si_code <= 0)
+        raise(signal);
 }
 
 // Registered before Allegro's own exit handler, so it runs after it (and
@@ -70,36 +300,28 @@ void dieOfRecordedSignal()
     }
 }
 
-void watchForStuckEnding()
-{
-    while (sem_wait(&s_wakeWatchdog) != 0) {
-    }
-    std::this_thread::sleep_for(ENDING_GRACE);
-    int signal = s_endingSignal;
-    dieOf(signal);
-    // Every other thread may block the signal; end without it then.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    _exit(128 + signal);
-}
+void markShutdownBegun() { s_shutdownBegun = 1; }
 
 void requestClose() { s_closeRequested = true; }
-
-// Xlib calls this when the connection to the X server breaks, from whichever
-// thread noticed. Its own handler would call exit(), whose handlers then wait
-// for ever on Allegro's sound shutdown: end at once instead.
-int displayLost(Display*)
-{
-    static const char text[] = "The X display was lost: the game ends.\n";
-    ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
-    (void)written;
-    _exit(EXIT_DISPLAY_LOST);
-}
 
 void addEndingSignals(sigset_t* set)
 {
     sigemptyset(set);
     for (int signal : ENDING_SIGNALS)
         sigaddset(set, signal);
+}
+
+// Opens the program's own X connection; a full-screen build records the
+// desktop's mode on it before the game switches the mode.
+void openOwnDisplay()
+{
+    s_ownDisplay = XOpenDisplay(nullptr);
+    if (!s_ownDisplay)
+        return;
+    if (buildDisplayMode().fullscreen)
+        recordDesktopMode(s_ownDisplay);
+    XSync(s_ownDisplay, False);
+    s_ownDisplayFd = ConnectionNumber(s_ownDisplay);
 }
 
 } // namespace
@@ -112,33 +334,41 @@ int startAllegro()
     sigset_t ending, previousMask;
     addEndingSignals(&ending);
     pthread_sigmask(SIG_BLOCK, &ending, &previousMask);
-    struct sigaction beforeAllegro[CRASH_SIGNAL_COUNT];
     for (int i = 0; i < CRASH_SIGNAL_COUNT; ++i)
-        sigaction(CRASH_SIGNALS[i], nullptr, &beforeAllegro[i]);
+        sigaction(CRASH_SIGNALS[i], nullptr, &s_beforeAllegro[i]);
     std::atexit(dieOfRecordedSignal);
+    // The server can go away while Allegro connects to it, too.
+    XSetIOErrorHandler(displayLost);
 
     int result = install_allegro(SYSTEM_AUTODETECT, &errno, atexit);
     if (result == 0) {
+        // Runs before Allegro's exit handler: from here on the program is
+        // shutting down normally.
+        std::atexit(markShutdownBegun);
+        openOwnDisplay();
+
+        // The leaving thread takes no signal at all; it is waiting before
+        // any handler can post to it.
+        sem_init(&s_wakeLeaving, 0, 0);
+        sigset_t all, mask;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &mask);
+        std::thread(leaveWhenAsked).detach();
+        pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+
         struct sigaction record = {};
-        record.sa_handler = recordEndingSignal;
+        record.sa_handler = onEndingSignal;
         record.sa_mask = ending;
         record.sa_flags = SA_RESTART;
         for (int signal : ENDING_SIGNALS)
             sigaction(signal, &record, nullptr);
-        if (!buildDisplayMode().fullscreen) {
-            for (int i = 0; i < CRASH_SIGNAL_COUNT; ++i)
-                sigaction(CRASH_SIGNALS[i], &beforeAllegro[i], nullptr);
-        }
-        XSetIOErrorHandler(displayLost);
+        struct sigaction crash = {};
+        crash.sa_sigaction = onCrashSignal;
+        crash.sa_mask = ending;
+        crash.sa_flags = SA_SIGINFO | SA_RESTART;
+        for (int signal : CRASH_SIGNALS)
+            sigaction(signal, &crash, nullptr);
         set_close_button_callback(requestClose);
-
-        // The watchdog takes no signal at all.
-        sem_init(&s_wakeWatchdog, 0, 0);
-        sigset_t all, mask;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &mask);
-        std::thread(watchForStuckEnding).detach();
-        pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     }
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     return result;
@@ -158,8 +388,10 @@ void reportNoDisplay()
 
 void leaveIfAsked()
 {
-    if (int signal = s_endingSignal)
+    if (int signal = s_endingSignal) {
+        s_shutdownBegun = 1;
         std::exit(128 + signal);
+    }
     if (s_closeRequested)
         std::exit(0);
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -63,6 +64,24 @@ bool waitForAnyWindow(const std::string& display, const std::string& title, doub
         if (!xdotool(display, "search --name '^" + title + "$'").empty())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+// Waits until a process that is not this one's child has ended (gone, or a
+// zombie that nobody reaps); false if it still runs after the given seconds.
+bool waitForStranger(int pid, double seconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            return true;
+        size_t afterName = line.rfind(')');
+        if (afterName != std::string::npos && line.compare(afterName, 3, ") Z") == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < until);
     return false;
 }
@@ -241,10 +260,14 @@ TEST_F(LeavingTest, ASignalWhileAModalBoxWaitsStillEndsTheGame)
     bool ended = run.process().waitFor(20);
     int box = 0;
     std::ifstream(boxPid) >> box;
-    if (box > 0)
+    // The box goes with the game rather than waiting on screen with no game
+    // behind it.
+    bool boxEnded = box > 0 && waitForStranger(box, 10);
+    if (box > 0 && !boxEnded)
         kill(box, SIGKILL);
     ASSERT_TRUE(ended) << run.ending();
     EXPECT_EQ(run.process().signal(), SIGTERM) << run.ending();
+    EXPECT_TRUE(boxEnded) << "the message box stayed after the game ended";
 }
 
 TEST_F(LeavingTest, TheCloseButtonEndsTheGameWithCodeZeroFromEveryScreen)
@@ -295,26 +318,89 @@ TEST_F(LeavingTest, ALostXServerEndsTheGameWithALineSayingSo)
     }
 }
 
-TEST_F(LeavingTest, AFullScreenGameEndsCleanlyOnAnInterruptDuringPlayEveryTime)
+TEST_F(LeavingTest, AnXServerLostWhileTheGameStartsEndsItWithTheLostDisplayCode)
 {
-    XorgDummy xorg;
-    if (xorg.display().empty())
-        GTEST_SKIP() << "no Xorg dummy server here (packages xserver-xorg-core, xserver-xorg-video-dummy)";
-    const int desktopWidth = videoModeWidth(xorg.display());
-    ASSERT_EQ(desktopWidth, 1280);
-    for (int attempt = 1; attempt <= 5; ++attempt) {
-        SCOPED_TRACE("attempt " + std::to_string(attempt));
-        GameRun run(FULL_SCREEN, xorg.display());
-        ASSERT_TRUE(run.reach(Moment::Play)) << run.ending();
-        EXPECT_EQ(videoModeWidth(xorg.display()), 640);
-        kill(run.process().pid(), SIGINT);
-        ASSERT_TRUE(run.process().waitFor(20)) << run.ending();
-        EXPECT_EQ(run.process().signal(), SIGINT) << run.ending();
-        EXPECT_EQ(run.process().output().find(ALLEGRO_SIGNAL_SHUTDOWN), std::string::npos) << run.ending();
-        // The desktop's mode is back.
-        EXPECT_EQ(videoModeWidth(xorg.display()), desktopWidth);
+    // The display is set up between Allegro's hidden window and the game's
+    // own: the server goes away at moments spread over that stretch, where
+    // the GL used to crash. Each moment is what is tested, so it is a sleep.
+    for (int round = 1; round <= 2; ++round) {
+        for (int afterMs : {0, 10, 20, 30, 45, 60, 80}) {
+            SCOPED_TRACE(std::to_string(afterMs) + " ms after Allegro's window, round " + std::to_string(round));
+            PrivateXvfb server("1280x1024x24");
+            ASSERT_FALSE(server.display().empty()) << server.output();
+            WindowCreationWatch windows(server.display());
+            GameRun run(WINDOWED, server.display());
+            ASSERT_TRUE(windows.waitForWindows(1, 60)) << run.ending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            windows.close();
+            server.kill();
+            ASSERT_TRUE(run.process().waitFor(10)) << "the game did not end when its display went away";
+            ASSERT_TRUE(run.process().exited()) << run.ending();
+            // Exit 2 if the display went before the game had it.
+            const int code = run.process().exitCode();
+            EXPECT_TRUE(code == EXIT_DISPLAY_LOST || code == EXIT_NO_DISPLAY) << run.ending();
+            if (code == EXIT_DISPLAY_LOST) {
+                EXPECT_NE(run.process().output().find("The X display was lost: the game ends.\n"), std::string::npos)
+                    << run.ending();
+            }
+        }
     }
+}
+
+// A way to end a full-screen game in play: these signals in turn, the later
+// ones this many milliseconds after the one before.
+struct FullScreenEnding {
+    const char* name;
+    std::vector<int> signals;
+    int apartMs;
+};
+
+// Ends a full-screen game in play each of these ways, a few times over: each
+// time the game must end within a few seconds, by the first signal sent,
+// with the desktop back at its own mode.
+void endFullScreenGames(const std::vector<FullScreenEnding>& endings, int tries)
+{
+    for (const FullScreenEnding& ending : endings) {
+        // A server of each way's own: a mode left switched fails that way only.
+        XorgDummy xorg;
+        if (xorg.display().empty())
+            GTEST_SKIP() << "no Xorg dummy server here (packages xserver-xorg-core, xserver-xorg-video-dummy)";
+        const int desktopWidth = videoModeWidth(xorg.display());
+        ASSERT_EQ(desktopWidth, 1280);
+        for (int attempt = 1; attempt <= tries; ++attempt) {
+            SCOPED_TRACE(std::string(ending.name) + ", attempt " + std::to_string(attempt));
+            GameRun run(FULL_SCREEN, xorg.display());
+            ASSERT_TRUE(run.reach(Moment::Play)) << run.ending();
+            ASSERT_EQ(videoModeWidth(xorg.display()), 640);
+            for (size_t i = 0; i < ending.signals.size(); ++i) {
+                if (i > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(ending.apartMs));
+                kill(run.process().pid(), ending.signals[i]);
+            }
+            ASSERT_TRUE(run.process().waitFor(15)) << run.ending();
+            EXPECT_EQ(run.process().signal(), ending.signals[0]) << run.ending();
+            EXPECT_EQ(run.process().output().find(ALLEGRO_SIGNAL_SHUTDOWN), std::string::npos) << run.ending();
+            EXPECT_EQ(videoModeWidth(xorg.display()), desktopWidth);
+        }
+    }
+}
+
+TEST_F(LeavingTest, AFullScreenGameAskedToEndGivesTheDesktopItsModeBackEveryTime)
+{
+    // Closing a terminal sends SIGHUP twice, about 20 ms apart; a second
+    // Ctrl+C can follow the first even sooner.
+    endFullScreenGames({{"SIGINT", {SIGINT}, 0},
+                        {"SIGTERM", {SIGTERM}, 0},
+                        {"SIGHUP", {SIGHUP}, 0},
+                        {"SIGHUP twice", {SIGHUP, SIGHUP}, 20},
+                        {"SIGINT twice", {SIGINT, SIGINT}, 5}},
+                       3);
     EXPECT_TRUE(boxes.lines().empty());
+}
+
+TEST_F(LeavingTest, AFullScreenGameEndedByACrashSignalGivesTheDesktopItsModeBackEveryTime)
+{
+    endFullScreenGames({{"SIGSEGV", {SIGSEGV}, 0}, {"SIGQUIT", {SIGQUIT}, 0}}, 3);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/xf86vmode.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <poll.h>
 
 bool sendCloseRequest(const std::string& display, const std::string& window)
 {
@@ -39,4 +41,43 @@ int videoModeWidth(const std::string& display)
     }
     XCloseDisplay(x);
     return width;
+}
+
+WindowCreationWatch::WindowCreationWatch(const std::string& display)
+{
+    x_ = XOpenDisplay(display.c_str());
+    if (!x_)
+        return;
+    XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
+    XSync(x_, False);
+}
+
+WindowCreationWatch::~WindowCreationWatch() { close(); }
+
+bool WindowCreationWatch::waitForWindows(int count, double seconds)
+{
+    if (!x_)
+        return false;
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (created_ < count) {
+        while (created_ < count && XPending(x_)) {
+            XEvent event;
+            XNextEvent(x_, &event);
+            if (event.type == CreateNotify)
+                ++created_;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (created_ >= count || left.count() <= 0)
+            break;
+        pollfd watch = {ConnectionNumber(x_), POLLIN, 0};
+        poll(&watch, 1, static_cast<int>(left.count()));
+    }
+    return created_ >= count;
+}
+
+void WindowCreationWatch::close()
+{
+    if (x_)
+        XCloseDisplay(x_);
+    x_ = nullptr;
 }
