@@ -280,12 +280,14 @@ void onCrashSignal(int signal, siginfo_t* info, void*)
         for (int waited = 0; !s_tidiedUp && waited < CRASH_WAIT_MS; waited += 5)
             nanosleep(&step, nullptr);
     }
-    // As if the game had no handler: a fault happens again on return, a sent
-    // signal is raised again; either way it now ends the process.
+    // As if the game had no handler: a fault happens again on return; a
+    // signal sent by a process or by the terminal (Ctrl+\ comes as
+    // SI_KERNEL, as does a general protection fault) is raised again and
+    // lands as this handler returns; either way it now ends the process.
     for (int i = 0; i < CRASH_SIGNAL_COUNT; ++i)
         if (CRASH_SIGNALS[i] == signal)
             sigaction(signal, &s_beforeAllegro[i], nullptr);
-    if (info->si_code <= 0)
+    if (info->si_code <= 0 || info->si_code == SI_KERNEL)
         raise(signal);
 }
 

@@ -403,4 +403,30 @@ TEST_F(LeavingTest, AFullScreenGameEndedByACrashSignalGivesTheDesktopItsModeBack
     endFullScreenGames({{"SIGSEGV", {SIGSEGV}, 0}, {"SIGQUIT", {SIGQUIT}, 0}}, 3);
 }
 
+TEST_F(LeavingTest, TheTerminalsQuitKeyEndsTheGameByItsSignal)
+{
+    // Ctrl+\ typed in the terminal the game was started from: the kernel
+    // sends SIGQUIT, unlike kill, and the game must end by it all the same,
+    // a full-screen one with the desktop's mode back.
+    XorgDummy xorg;
+    if (xorg.display().empty()) {
+        GTEST_SKIP() << "no Xorg dummy server here (packages xserver-xorg-core, xserver-xorg-video-dummy)";
+    }
+    for (const std::string& build : {WINDOWED, FULL_SCREEN}) {
+        SCOPED_TRACE(build);
+        const bool fullScreen = build == FULL_SCREEN;
+        const std::string display = fullScreen ? xorg.display() : sharedDisplay();
+        ChildProcess game({RUN_DIR + "/" + build}, RUN_DIR, {{"DISPLAY", display}}, true);
+        std::string window = findWindow(display, build, 60);
+        ASSERT_FALSE(window.empty()) << game.output();
+        ASSERT_TRUE(waitForPicture(display, window, 60)) << game.output();
+        game.type("\x1c");
+        ASSERT_TRUE(game.waitFor(15)) << "the game did not end";
+        EXPECT_EQ(game.signal(), SIGQUIT) << game.output();
+        if (fullScreen) {
+            EXPECT_EQ(videoModeWidth(display), 1280);
+        }
+    }
+}
+
 } // namespace

@@ -6,18 +6,19 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <pty.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& cwd,
-                           const std::map<std::string, std::string>& env)
+                           const std::map<std::string, std::string>& env, bool onTerminal)
 {
     char pattern[] = "/tmp/draxelon-child-XXXXXX";
     int fd = mkstemp(pattern);
     outputPath_ = pattern;
-    pid_ = fork();
+    pid_ = onTerminal ? forkpty(&terminal_, nullptr, nullptr, nullptr) : fork();
     if (pid_ == 0) {
         if (chdir(cwd.c_str()) != 0)
             _exit(127);
@@ -32,8 +33,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::stri
             setenv(name.c_str(), value.c_str(), 1);
         dup2(fd, STDOUT_FILENO);
         dup2(fd, STDERR_FILENO);
-        int devNull = open("/dev/null", O_RDONLY);
-        dup2(devNull, STDIN_FILENO);
+        if (!onTerminal) {
+            int devNull = open("/dev/null", O_RDONLY);
+            dup2(devNull, STDIN_FILENO);
+        }
         std::vector<char*> args;
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
@@ -50,7 +53,15 @@ ChildProcess::~ChildProcess()
         kill(pid_, SIGKILL);
         waitFor(5.0);
     }
+    if (terminal_ >= 0)
+        close(terminal_);
     std::remove(outputPath_.c_str());
+}
+
+void ChildProcess::type(const std::string& text)
+{
+    if (terminal_ >= 0 && write(terminal_, text.data(), text.size()) < 0)
+        std::perror("typing on the child's terminal");
 }
 
 void ChildProcess::reap(int status)

@@ -8,9 +8,11 @@
 class ChildProcess {
 public:
     // Starts argv[0] (a path) in the folder cwd, with these environment
-    // variables set or replaced on top of the test's own environment.
+    // variables set or replaced on top of the test's own environment. Its
+    // input is empty, or with onTerminal a terminal of its own that typed
+    // text reaches, as if a player had started it from a terminal.
     ChildProcess(const std::vector<std::string>& argv, const std::string& cwd,
-                 const std::map<std::string, std::string>& env = {});
+                 const std::map<std::string, std::string>& env = {}, bool onTerminal = false);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -25,9 +27,12 @@ public:
     // The signal that ended the process, or 0.
     int signal() const { return signal_; }
     std::string output() const;
+    // Types the text on the process's terminal (onTerminal only).
+    void type(const std::string& text);
 
 private:
     int pid_ = -1;
+    int terminal_ = -1;
     bool ended_ = false;
     bool exited_ = false;
     int exitCode_ = -1;
