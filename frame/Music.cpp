@@ -1,6 +1,6 @@
 #include "frame/Music.h"
 
-#include "frame/CheckedModule.h"
+#include "frame/checked/CheckedModule.h"
 
 #include <aldumb.h>
 

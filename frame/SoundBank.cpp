@@ -1,6 +1,6 @@
 #include "frame/SoundBank.h"
 
-#include "frame/CheckedSample.h"
+#include "frame/checked/CheckedSample.h"
 #include "frame/platform/Platform.h"
 
 #include <allegro.h>

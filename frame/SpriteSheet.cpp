@@ -1,6 +1,6 @@
 #include "frame/SpriteSheet.h"
 
-#include "frame/CheckedBitmap.h"
+#include "frame/checked/CheckedBitmap.h"
 #include "frame/GlTransform.h"
 #include "frame/platform/Platform.h"
 

@@ -1,6 +1,6 @@
 #include "game/Startup.h"
 
-#include "frame/CheckedDatafile.h"
+#include "frame/checked/CheckedDatafile.h"
 #include "frame/GlyphTable.h"
 #include "frame/platform/Platform.h"
 

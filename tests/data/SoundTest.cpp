@@ -6,8 +6,8 @@
 
 #include "support/Display.h"
 
-#include "frame/CheckedModule.h"
-#include "frame/CheckedSample.h"
+#include "frame/checked/CheckedModule.h"
+#include "frame/checked/CheckedSample.h"
 
 #include <allegro.h>
 #include <dumb.h>

@@ -2,7 +2,7 @@
 // Allegro's reader takes it in, without a crash and without running away
 // with memory; valid variants (fewer objects, packed files and objects, a
 // nested datafile) still load.
-#include "frame/CheckedDatafile.h"
+#include "frame/checked/CheckedDatafile.h"
 
 #include "support/DatafileBytes.h"
 #include "support/Display.h"

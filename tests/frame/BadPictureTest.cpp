@@ -2,8 +2,8 @@
 // same boxes and the same empty sheet as a missing file; intact files of
 // every encoding that Allegro's reader reads right load, with the pixels it
 // reads from them.
-#include "frame/CheckedBitmap.h"
-#include "frame/FileFields.h"
+#include "frame/checked/CheckedBitmap.h"
+#include "frame/checked/FileFields.h"
 #include "frame/SpriteSheet.h"
 
 #include "support/BmpEncoder.h"

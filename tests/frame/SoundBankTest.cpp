@@ -1,4 +1,4 @@
-#include "frame/CheckedSample.h"
+#include "frame/checked/CheckedSample.h"
 #include "frame/SoundBank.h"
 
 #include "support/Display.h"

@@ -1,6 +1,6 @@
-#include "frame/CheckedBitmap.h"
+#include "frame/checked/CheckedBitmap.h"
 
-#include "frame/FileFields.h"
+#include "frame/checked/FileFields.h"
 
 #include <allegro.h>
 

@@ -1,4 +1,4 @@
-#include "frame/FileFields.h"
+#include "frame/checked/FileFields.h"
 
 FileFields::FileFields(const char* path)
 {

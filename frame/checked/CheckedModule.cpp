@@ -1,6 +1,6 @@
-#include "frame/CheckedModule.h"
+#include "frame/checked/CheckedModule.h"
 
-#include "frame/FileFields.h"
+#include "frame/checked/FileFields.h"
 
 #include <aldumb.h>
 

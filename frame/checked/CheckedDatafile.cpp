@@ -1,4 +1,4 @@
-#include "frame/CheckedDatafile.h"
+#include "frame/checked/CheckedDatafile.h"
 
 #include <allegro.h>
 

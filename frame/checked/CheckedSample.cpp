@@ -1,6 +1,6 @@
-#include "frame/CheckedSample.h"
+#include "frame/checked/CheckedSample.h"
 
-#include "frame/FileFields.h"
+#include "frame/checked/FileFields.h"
 
 #include <allegro.h>
 
