@@ -1,11 +1,10 @@
 #include "frame/checked/CheckedBitmap.h"
 
-#include "frame/checked/FileFields.h"
+#include "frame/checked/ByteReader.h"
 
 #include <allegro.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -14,14 +13,15 @@ const uint32_t FILE_HEADER_BYTES = 14;
 const uint32_t WINDOWS_HEADER_BYTES = 40;
 const uint32_t OS2_HEADER_BYTES = 12;
 const uint32_t MASKS_BYTES = 12;
+// Far above the largest file a picture of the largest size takes, stored
+// plain at 32 bits or as the longest run-length data that fills it.
+const uint64_t MAX_PICTURE_FILE_BYTES = 96ull * 1024 * 1024;
 
 // How the pixel rows are stored, as the info header names it.
 const uint32_t PLAIN = 0;
 const uint32_t RUNS_OF_BYTES = 1;
 const uint32_t RUNS_OF_NIBBLES = 2;
 const uint32_t BIT_MASKS = 3;
-
-int32_t signed32(const unsigned char* p) { return static_cast<int32_t>(readLe32(p)); }
 
 // What the headers say, the OS/2 header's fields widened to the Windows one's.
 struct Header {
@@ -35,63 +35,43 @@ struct Header {
     uint32_t masks[3] = {0, 0, 0}; // red, green, blue
 };
 
-// A file's bytes in order from an offset on, read in blocks.
-class ByteStream {
-public:
-    ByteStream(FILE* file, long from) : file_(file), ok_(std::fseek(file, from, SEEK_SET) == 0) {}
-    // The next byte, or -1 past the end of the file.
-    int next()
-    {
-        if (at_ == end_ && ok_) {
-            end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-            at_ = 0;
-            ok_ = end_ > 0;
-        }
-        return at_ < end_ ? buffer_[at_++] : -1;
-    }
-
-private:
-    FILE* file_;
-    bool ok_;
-    std::vector<unsigned char> buffer_ = std::vector<unsigned char>(1 << 16);
-    size_t at_ = 0;
-    size_t end_ = 0;
-};
-
 // Reads the headers; false when the file is too short to hold them or is
 // not a BMP with a 40-byte Windows or 12-byte OS/2 info header (Allegro's
 // reader refuses the others).
-bool readHeader(FILE* file, Header& header)
+bool readHeader(const ByteReader& file, Header& header)
 {
-    unsigned char head[FILE_HEADER_BYTES + WINDOWS_HEADER_BYTES + MASKS_BYTES];
-    size_t got = std::fread(head, 1, sizeof head, file);
-    if (got < FILE_HEADER_BYTES + OS2_HEADER_BYTES || head[0] != 'B' || head[1] != 'M')
+    const uint64_t info = FILE_HEADER_BYTES;
+    uint32_t magic = 0;
+    if (!file.le16At(0, magic) || magic != ('B' | 'M' << 8) || !file.le32At(10, header.pixelOffset) ||
+        !file.le32At(info, header.infoBytes))
         return false;
-    const unsigned char* info = head + FILE_HEADER_BYTES;
-    header.infoBytes = readLe32(info);
-    header.pixelOffset = readLe32(head + 10);
     if (header.infoBytes == OS2_HEADER_BYTES) {
-        header.width = readLe16(info + 4);
-        header.height = readLe16(info + 6);
-        header.bits = readLe16(info + 10);
+        uint32_t width = 0, height = 0;
+        if (!file.le16At(info + 4, width) || !file.le16At(info + 6, height) || !file.le16At(info + 10, header.bits))
+            return false;
+        header.width = width;
+        header.height = height;
         header.colours = header.bits <= 8 ? 1u << header.bits : 0;
         return true;
     }
-    if (header.infoBytes != WINDOWS_HEADER_BYTES || got < FILE_HEADER_BYTES + WINDOWS_HEADER_BYTES)
+    int32_t width = 0, height = 0;
+    if (header.infoBytes != WINDOWS_HEADER_BYTES || !file.contains(info, WINDOWS_HEADER_BYTES) ||
+        !file.le32At(info + 4, width) || !file.le32At(info + 8, height) ||
+        !file.le16At(info + 14, header.bits) || !file.le32At(info + 16, header.compression))
         return false;
-    header.width = signed32(info + 4);
-    header.height = signed32(info + 8);
-    header.bits = readLe16(info + 14);
-    header.compression = readLe32(info + 16);
+    header.width = width;
+    header.height = height;
     if (header.bits <= 8) {
-        uint32_t used = readLe32(info + 32);
+        uint32_t used = 0;
+        if (!file.le32At(info + 32, used))
+            return false;
         header.colours = used != 0 ? used : 1u << header.bits;
     }
     if (header.compression == BIT_MASKS) {
-        if (got < sizeof head)
-            return false;
-        for (int i = 0; i < 3; ++i)
-            header.masks[i] = readLe32(info + WINDOWS_HEADER_BYTES + 4 * i);
+        for (int i = 0; i < 3; ++i) {
+            if (!file.le32At(info + WINDOWS_HEADER_BYTES + 4 * i, header.masks[i]))
+                return false;
+        }
     }
     return true;
 }
@@ -131,7 +111,7 @@ bool encodingReadable(const Header& header)
 // True when every pixel of the uncompressed rows names a colour of the
 // palette: beyond the palette the reader would take colours from memory it
 // never filled.
-bool indexesInPalette(ByteStream& in, const Header& header, uint64_t rowBytes)
+bool indexesInPalette(ByteReader& in, const Header& header, uint64_t rowBytes)
 {
     const uint32_t bits = header.bits;
     const uint32_t perByte = 8 / bits;
@@ -158,7 +138,7 @@ bool indexesInPalette(ByteStream& in, const Header& header, uint64_t rowBytes)
 // the picture, every pixel names a colour of the palette, and the data ends
 // (with its end mark, or with the end of the last row, where the reader
 // stops) inside the file.
-bool runsStayInside(ByteStream& in, const Header& header)
+bool runsStayInside(ByteReader& in, const Header& header)
 {
     const bool nibbles = header.compression == RUNS_OF_NIBBLES;
     const uint32_t colours = header.colours;
@@ -218,13 +198,12 @@ bool runsStayInside(ByteStream& in, const Header& header)
 // white.
 bool promisesReadablePicture(const char* path)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
+    std::vector<uint8_t> bytes;
+    if (!readFileBytes(path, MAX_PICTURE_FILE_BYTES, bytes))
         return false;
+    ByteReader file(bytes);
     Header header;
-    bool readable = readHeader(file, header) && std::fseek(file, 0, SEEK_END) == 0;
-    long length = readable ? std::ftell(file) : -1;
-    readable = readable && length >= 0 && encodingReadable(header);
+    bool readable = readHeader(file, header) && encodingReadable(header);
     // Rows stored top down (a negative height) are refused by the reader.
     readable = readable && header.width >= 1 && header.width <= MAX_PICTURE_SIDE && header.height >= 1 &&
                header.height <= MAX_PICTURE_SIDE;
@@ -243,26 +222,20 @@ bool promisesReadablePicture(const char* path)
     } else if (readable) {
         readable = header.pixelOffset >= headersEnd;
     }
-    readable = readable && header.pixelOffset <= static_cast<uint64_t>(length);
-    if (!readable) {
-        std::fclose(file);
+    if (!readable || !file.seek(header.pixelOffset))
         return false;
-    }
 
-    ByteStream pixels(file, static_cast<long>(header.pixelOffset));
     if (header.compression == RUNS_OF_BYTES || header.compression == RUNS_OF_NIBBLES) {
-        readable = runsStayInside(pixels, header);
+        readable = runsStayInside(file, header);
     } else {
         // Each row is padded to a multiple of 4 bytes. The bounds above keep
         // this within 64 bits.
         uint64_t rowBytes = (static_cast<uint64_t>(header.width) * header.bits + 31) / 32 * 4;
-        readable = header.pixelOffset + rowBytes * static_cast<uint64_t>(header.height) <=
-                   static_cast<uint64_t>(length);
+        readable = file.contains(header.pixelOffset, rowBytes * static_cast<uint64_t>(header.height));
         // With a full palette every index names a colour.
         if (readable && header.colours > 0 && header.colours < (1u << header.bits))
-            readable = indexesInPalette(pixels, header, rowBytes);
+            readable = indexesInPalette(file, header, rowBytes);
     }
-    std::fclose(file);
     return readable;
 }
 

@@ -1,17 +1,20 @@
 #include "frame/checked/CheckedSample.h"
 
-#include "frame/checked/FileFields.h"
+#include "frame/checked/ByteReader.h"
 
 #include <allegro.h>
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 const uint64_t RIFF_HEADER_BYTES = 12;
 const uint64_t CHUNK_HEADER_BYTES = 8;
 const uint64_t FORMAT_FIELDS_BYTES = 16;
+// Far above any sound the game plays: minutes of stereo 16-bit sound.
+const uint64_t MAX_SAMPLE_FILE_BYTES = 64 * 1024 * 1024;
 
 // True when Allegro's WAV reader would make its one sample from a data
 // chunk that lies inside the file, at a rate the mixer plays to its end.
@@ -23,39 +26,43 @@ const uint64_t FORMAT_FIELDS_BYTES = 16;
 // and a second data chunk replaces the first without freeing it.
 bool promisesReadableSample(const char* path)
 {
-    FileFields file(path);
-    unsigned char riff[RIFF_HEADER_BYTES];
-    if (!file.read(0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+    std::vector<uint8_t> bytes;
+    if (!readFileBytes(path, MAX_SAMPLE_FILE_BYTES, bytes))
+        return false;
+    ByteReader file(bytes);
+    char riff[RIFF_HEADER_BYTES];
+    if (!file.bytes(riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
         return false;
 
     int64_t rate = 22050;
     uint32_t channels = 1;
     uint32_t bits = 8;
     bool haveData = false;
-    uint64_t at = RIFF_HEADER_BYTES;
-    unsigned char chunk[CHUNK_HEADER_BYTES];
-    while (file.read(at, chunk, sizeof chunk)) {
-        int64_t length = static_cast<int32_t>(readLe32(chunk + 4));
-        at += CHUNK_HEADER_BYTES;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            unsigned char format[FORMAT_FIELDS_BYTES];
-            if (!file.read(at, format, sizeof format))
+    char name[4];
+    int32_t chunkLength = 0;
+    while (file.bytes(name, sizeof name) && file.le32(chunkLength)) {
+        int64_t length = chunkLength;
+        if (std::memcmp(name, "fmt ", 4) == 0) {
+            uint32_t format = 0, sampleBits = 0;
+            int32_t sampleRate = 0;
+            ByteReader fields;
+            if (!file.part(FORMAT_FIELDS_BYTES, fields) || !fields.le16(format) || !fields.le16(channels) ||
+                !fields.le32(sampleRate) || !fields.skip(6) || !fields.le16(sampleBits))
                 return false;
-            channels = readLe16(format + 2);
-            rate = static_cast<int32_t>(readLe32(format + 4));
-            bits = readLe16(format + 14);
-            if (readLe16(format) != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16))
+            rate = sampleRate;
+            bits = sampleBits;
+            if (format != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16))
                 return false;
-            at += FORMAT_FIELDS_BYTES;
             length -= static_cast<int64_t>(FORMAT_FIELDS_BYTES);
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
+        } else if (std::memcmp(name, "data", 4) == 0) {
             if (haveData || rate < MIN_SAMPLE_RATE || rate > MAX_SAMPLE_RATE || length < 0 ||
-                !file.contains(at, static_cast<uint64_t>(length)))
+                !file.contains(file.at(), static_cast<uint64_t>(length)))
                 return false;
             haveData = true;
         }
-        if (length > 0)
-            at += static_cast<uint64_t>(length);
+        // A chunk that runs past the end ends the walk, as it ends the reader's.
+        if (length > 0 && !file.skip(static_cast<uint64_t>(length)))
+            break;
     }
     return haveData;
 }

@@ -3,7 +3,6 @@
 // every encoding that Allegro's reader reads right load, with the pixels it
 // reads from them.
 #include "frame/checked/CheckedBitmap.h"
-#include "frame/checked/FileFields.h"
 #include "frame/SpriteSheet.h"
 
 #include "support/BmpEncoder.h"
@@ -35,8 +34,6 @@ const int HEIGHT = 20;
 const size_t SIGNATURE = 0, PIXEL_OFFSET = 10, INFO_SIZE = 14, WIDTH_AT = 18, HEIGHT_AT = 22, BITS_AT = 28,
              COMPRESSION_AT = 30, COLOURS_AT = 46, HEADERS = 54, GREEN_MASK_AT = 58, OS2_HEADERS = 26;
 
-uint32_t get32(const Bytes& b, size_t at) { return readLe32(&b[at]); }
-
 // The green picture in another encoding.
 Bytes green(BmpEncoding encoding)
 {
@@ -47,7 +44,7 @@ Bytes green(BmpEncoding encoding)
 void insertBeforePixels(Bytes& b, size_t at, size_t count)
 {
     b.insert(b.begin() + at, count, 0);
-    setLe32(b, PIXEL_OFFSET, get32(b, PIXEL_OFFSET) + static_cast<uint32_t>(count));
+    setLe32(b, PIXEL_OFFSET, getLe32(b, PIXEL_OFFSET) + static_cast<uint32_t>(count));
     setLe32(b, 2, static_cast<uint32_t>(b.size()));
 }
 
@@ -183,7 +180,7 @@ protected:
             {"8-bit palette with a pixel past its colours",
              [](Bytes& b) {
                  b = green(BmpEncoding::Palette8);
-                 b[get32(b, PIXEL_OFFSET) + 7] = 1;
+                 b[getLe32(b, PIXEL_OFFSET) + 7] = 1;
              },
              false},
             {"4-bit palette with a pixel past its colours",

@@ -1,5 +1,7 @@
 #include "support/Fixtures.h"
 
+#include "frame/checked/ByteReader.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -185,4 +187,18 @@ void setLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
 {
     setLe16(bytes, at, value & 0xffff);
     setLe16(bytes, at + 2, value >> 16);
+}
+
+uint32_t getLe16(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint32_t value = 0;
+    EXPECT_TRUE(ByteReader(bytes).le16At(at, value)) << "no 16-bit field at " << at << " of " << bytes.size();
+    return value;
+}
+
+uint32_t getLe32(const std::vector<uint8_t>& bytes, size_t at)
+{
+    uint32_t value = 0;
+    EXPECT_TRUE(ByteReader(bytes).le32At(at, value)) << "no 32-bit field at " << at << " of " << bytes.size();
+    return value;
 }

@@ -70,3 +70,7 @@ bool copyFile(const std::string& from, const std::string& to);
 // Overwrite a little-endian field of a file's bytes, for damaged variants.
 void setLe16(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
 void setLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
+// A little-endian field of a file's bytes, read through the checked loaders'
+// own reader; the test fails (and 0 is returned) past the end.
+uint32_t getLe16(const std::vector<uint8_t>& bytes, size_t at);
+uint32_t getLe32(const std::vector<uint8_t>& bytes, size_t at);
