@@ -30,24 +30,47 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 int s_moduleReads = 0;
+// What DUMB's reader was last given to read.
+Bytes s_handed;
+
+// Reads what is left of a DUMB file.
+Bytes drain(DUMBFILE* file)
+{
+    Bytes bytes;
+    char block[4096];
+    long got;
+    while ((got = dumbfile_getnc(block, sizeof block, file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    return bytes;
+}
 
 using Read = DUH* (*)(DUMBFILE*);
 
+// Keeps a copy of the bytes, then lets the real reader read them.
+DUH* readKept(Read real, DUMBFILE* file)
+{
+    ++s_moduleReads;
+    s_handed = drain(file);
+    const char* bytes = reinterpret_cast<const char*>(s_handed.data());
+    DUMBFILE* kept = dumbfile_open_memory(bytes, static_cast<long>(s_handed.size()));
+    DUH* duh = real(kept);
+    dumbfile_close(kept);
+    return duh;
+}
+
 } // namespace
 
-// Count what DUMB's module readers are given, then let them read it.
+// Count and keep what DUMB's module readers are given, then read it for real.
 extern "C" DUH* dumb_read_xm_quick(DUMBFILE* file)
 {
     static Read real = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "dumb_read_xm_quick"));
-    ++s_moduleReads;
-    return real(file);
+    return readKept(real, file);
 }
 
 extern "C" DUH* dumb_read_mod_quick(DUMBFILE* file)
 {
     static Read real = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "dumb_read_mod_quick"));
-    ++s_moduleReads;
-    return real(file);
+    return readKept(real, file);
 }
 
 namespace {
@@ -91,6 +114,7 @@ struct XmInstrument {
     std::vector<uint8_t> map = std::vector<uint8_t>(96, 0);
     // One 8-bit sample: a square wave, looped unless `frames` is given.
     int frames = 0;
+    int panning = 128;
 };
 
 struct XmTune {
@@ -111,7 +135,7 @@ struct XmTune {
     }
 };
 
-const int C4 = 49;
+const int C4 = 49, D4 = 51, KEY_OFF = 97;
 
 Bytes xmBytes(const XmTune& tune)
 {
@@ -172,7 +196,7 @@ Bytes xmBytes(const XmTune& tune)
         out.push_back(64);  // volume
         out.push_back(0);   // finetune
         out.push_back(looped ? 1 : 0);
-        out.push_back(128); // panning
+        out.push_back(static_cast<uint8_t>(instrument.panning));
         out.push_back(0);   // relative note
         out.push_back(0);
         putBytes(out, "sample", 22);
@@ -465,6 +489,83 @@ TEST_F(MusicTest, TheBandsTunePlaysOverAndOverFromItsStart)
     }
 }
 
+// Which of two instruments, one panned hard left and one hard right, each
+// channel sounds mid-way through each row: 1 or 2, 0 for none.
+std::vector<std::vector<int>> soundingInstruments(DUH* duh, int rows, int channels)
+{
+    std::vector<std::vector<int>> sounding;
+    DUH_SIGRENDERER* renderer = duh_start_sigrenderer(duh, 0, 2, 0);
+    DUMB_IT_SIGRENDERER* tracker = duh_get_it_sigrenderer(renderer);
+    renderLevel(renderer, ROW_FRAMES / 2);
+    for (int row = 0; row < rows; ++row) {
+        std::vector<int> instruments;
+        for (int channel = 0; channel < channels; ++channel) {
+            DUMB_IT_CHANNEL_STATE state;
+            dumb_it_sr_get_channel_state(tracker, channel, &state);
+            bool sounds = state.sample != 0 && state.volume > 0.0f;
+            instruments.push_back(sounds ? (state.pan < 32 ? 1 : 2) : 0);
+        }
+        sounding.push_back(instruments);
+        renderLevel(renderer, ROW_FRAMES);
+    }
+    duh_end_sigrenderer(renderer);
+    return sounding;
+}
+
+TEST_F(MusicTest, CellsNamingNothingPlayAsTheyWouldInATracker)
+{
+    // Two instruments of one sample each, panned hard left and hard right.
+    // The first maps C-4 to its second sample slot, which it does not hold;
+    // every other note to its sample.
+    XmTune tune;
+    int pattern = tune.addPattern(24);
+    tune.instruments.resize(2);
+    tune.instruments[0].map[C4 - 1] = 1;
+    tune.instruments[0].panning = 0;
+    tune.instruments[1].panning = 255;
+    auto& rows = tune.patterns[pattern];
+    // Channel 0: instrument 7, past the tune's two, named alone while a note
+    // plays, then a key off, which DUMB's player looks up in the channel's
+    // instrument; then a note of instrument 7 is silent, and the next note
+    // of a real instrument plays.
+    rows[0][0] = {D4, 1};
+    rows[4][0] = {-1, 7};
+    rows[6][0] = {KEY_OFF};
+    rows[8][0] = {D4, 7};
+    rows[16][0] = {D4, 1};
+    // Channel 1: a note mapped to an empty sample slot is silent.
+    rows[0][1] = {C4, 1};
+    rows[8][1] = {D4, 1};
+    // Channel 2: instrument 0 in an unpacked cell names no instrument: the
+    // note plays with the channel's instrument.
+    rows[0][2] = {D4, 2};
+    rows[8][2] = {D4, 0, 0, 0, true};
+    // Channel 3: note 0 and instrument 0 are no note and no instrument: the
+    // playing note goes on.
+    rows[0][3] = {D4, 2};
+    rows[8][3] = {0, 0};
+    writeFileBytes(dir.makeDir("Music") + "/shopping.XM", xmBytes(tune));
+    ScopedChdir inDir(dir.path());
+
+    selectMusicForLevel(1, 0.5f);
+    ASSERT_NE(g_music, nullptr);
+    std::vector<std::vector<int>> sounding = soundingInstruments(g_music, 24, 4);
+    struct Expected {
+        int row;
+        int channel;
+        int instrument;
+    };
+    const Expected expected[] = {
+        {2, 0, 1}, {12, 0, 0}, {20, 0, 1},
+        {4, 1, 0}, {12, 1, 1},
+        {4, 2, 2}, {12, 2, 2},
+        {4, 3, 2}, {12, 3, 2},
+    };
+    for (const Expected& e : expected) {
+        EXPECT_EQ(sounding[e.row][e.channel], e.instrument) << "row " << e.row << ", channel " << e.channel;
+    }
+}
+
 // Runs the body in a child process and gives its exit code, or -1 when it
 // has not ended within the seconds (it is then killed).
 int exitCodeWithin(double seconds, const std::function<int()>& body)
@@ -576,6 +677,7 @@ TEST(ModuleLoadTest, LongAndEmptyTunesLoadAtOnceAndPlay)
 
 const size_t XM_HEADER_SIZE = 60, XM_SONG_LENGTH = 64, XM_CHANNELS = 68, XM_PATTERNS = 70, XM_INSTRUMENTS = 72,
              XM_SPEED = 76, XM_BPM = 78, XM_FIRST_PATTERN = 336, XM_PATTERN_HEADER = 9;
+const size_t XM_SAMPLE_COUNT = 27, XM_SAMPLE_MAP = 33;
 const size_t MOD_SONG_LENGTH = 950, MOD_ORDERS = 952, MOD_TAG = 1080, MOD_HEADER = 1084;
 
 // Where an XM's first instrument starts: after every pattern's header and
@@ -586,6 +688,52 @@ size_t xmFirstInstrument(const Bytes& xm)
     for (uint32_t p = 0; p < getLe16(xm, XM_PATTERNS); ++p)
         at += XM_PATTERN_HEADER + getLe16(xm, at + 7);
     return at;
+}
+
+// The first number in an XM that DUMB would take as an index and that
+// names nothing the file holds: a cell's note past key off (1..97) or
+// instrument outside 1..count, or an instrument's sample map entry past
+// its samples. "" when there is none.
+std::string xmIndexFault(const Bytes& xm)
+{
+    uint32_t instruments = getLe16(xm, XM_INSTRUMENTS);
+    size_t at = XM_FIRST_PATTERN;
+    for (uint32_t p = 0; p < getLe16(xm, XM_PATTERNS); ++p) {
+        size_t data = at + XM_PATTERN_HEADER;
+        size_t end = data + getLe16(xm, at + 7);
+        if (end > xm.size())
+            return "pattern " + std::to_string(p) + " is cut";
+        for (size_t cell = data, number = 0; cell < end; ++number) {
+            std::string where = "pattern " + std::to_string(p) + ", cell " + std::to_string(number);
+            uint8_t mask = xm[cell] & 0x80 ? xm[cell++] & 31 : 31;
+            uint8_t fields[5] = {};
+            for (int f = 0; f < 5; ++f) {
+                if ((mask >> f) & 1)
+                    fields[f] = cell < end ? xm[cell++] : 0;
+            }
+            if ((mask & 1) && (fields[0] < 1 || fields[0] > 97))
+                return where + " has note " + std::to_string(fields[0]);
+            if ((mask & 2) && (fields[1] < 1 || fields[1] > instruments))
+                return where + " names instrument " + std::to_string(fields[1]) + " of " + std::to_string(instruments);
+        }
+        at = end;
+    }
+    for (uint32_t i = 0; i < instruments; ++i) {
+        uint32_t samples = at + XM_SAMPLE_COUNT + 2 <= xm.size() ? getLe16(xm, at + XM_SAMPLE_COUNT) : 0;
+        if (at + (samples ? XM_SAMPLE_MAP + 96 : XM_SAMPLE_COUNT + 2) > xm.size())
+            return "instrument " + std::to_string(i + 1) + " is cut";
+        for (size_t note = 0; samples > 0 && note < 96; ++note) {
+            if (xm[at + XM_SAMPLE_MAP + note] >= samples)
+                return "instrument " + std::to_string(i + 1) + " maps a note to sample slot " +
+                       std::to_string(xm[at + XM_SAMPLE_MAP + note]) + " of " + std::to_string(samples);
+        }
+        at += getLe32(xm, at);
+        uint64_t sampleData = 0;
+        for (uint32_t s = 0; s < samples; ++s, at += 40)
+            sampleData += getLe32(xm, at);
+        at += sampleData;
+    }
+    return "";
 }
 
 // Gives an XM's first pattern `rows` rows and the packed data given.
@@ -600,6 +748,18 @@ void replaceFirstPattern(Bytes& xm, uint32_t rows, const Bytes& packed)
 
 // Packed cells that are all empty (one byte each).
 Bytes emptyCells(size_t count) { return Bytes(count, 0x80); }
+
+// Makes the first cell of an XM's first 64-row pattern the bytes given, and
+// every other cell empty.
+std::function<void(Bytes&)> firstCell(const Bytes& cell)
+{
+    return [cell](Bytes& b) {
+        Bytes packed = cell;
+        Bytes rest = emptyCells(64 * getLe16(b, XM_CHANNELS) - 1);
+        packed.insert(packed.end(), rest.begin(), rest.end());
+        replaceFirstPattern(b, 64, packed);
+    };
+}
 
 // The older MOD layout: 15 samples and no tag. The generated tune's samples
 // all fit in it.
@@ -634,6 +794,7 @@ protected:
             writeFileBytes(path, bytes);
             stopMusic();
             s_moduleReads = 0;
+            s_handed.clear();
             MessageLog boxes;
             selectMusicForLevel(band * 10 + 5, 0.5f);
             EXPECT_EQ(g_currentTrack, band);
@@ -642,6 +803,10 @@ protected:
                 EXPECT_EQ(s_moduleReads, 1);
                 EXPECT_NE(g_music, nullptr);
                 EXPECT_NE(g_musicPlayer, nullptr);
+                // DUMB was given nothing that would send it outside its tables.
+                if (band != 3) {
+                    EXPECT_EQ(xmIndexFault(s_handed), "");
+                }
             } else {
                 // Refused before DUMB's reader saw it: the band is silent.
                 EXPECT_EQ(s_moduleReads, 0);
@@ -677,6 +842,20 @@ TEST_F(DamagedModuleTest, AnXmThatFailsItsChecksLeavesItsBandSilent)
              setLe32(b, instrument, size + 37);
          },
          true},
+        // Numbers that name nothing the file holds, but that a tracker may
+        // save: the copy DUMB reads plays them as the tracker would.
+        {"a cell names instrument 128, past the tune's 9", firstCell({0x83, C4, 128}), true},
+        {"an unpacked cell names instrument 0", firstCell({C4, 0, 0, 0, 0}), true},
+        {"a cell has note 0 and instrument 0", firstCell({0x83, 0, 0}), true},
+        {"first instrument maps a note to the second of its one sample slots",
+         [](Bytes& b) { b[xmFirstInstrument(b) + XM_SAMPLE_MAP + 40] = 1; }, true},
+        {"first instrument maps every note to its last sample slot, 15",
+         [](Bytes& b) {
+             size_t map = xmFirstInstrument(b) + XM_SAMPLE_MAP;
+             std::fill(b.begin() + map, b.begin() + map + 96, 15);
+         },
+         true},
+
         // DUMB divides by the tempo; it keeps the BPM in one byte.
         {"0 BPM", [](Bytes& b) { setLe16(b, XM_BPM, 0); }, false},
         {"256 BPM", [](Bytes& b) { setLe16(b, XM_BPM, 256); }, false},
@@ -712,6 +891,13 @@ TEST_F(DamagedModuleTest, AnXmThatFailsItsChecksLeavesItsBandSilent)
              replaceFirstPattern(b, 64, packed);
          },
          false},
+        // Numbers no tracker saves: there are 128 instrument slots, 16
+        // sample slots (0 to 15) to an instrument, and 96 notes and key off.
+        {"a cell names instrument 129", firstCell({0x83, C4, 129}), false},
+        {"a cell has note 98", firstCell({0x81, 98}), false},
+        {"an unpacked cell has note 127", firstCell({127, 1, 0, 0, 0}), false},
+        {"first instrument maps a note to sample slot 16, past the last",
+         [](Bytes& b) { b[xmFirstInstrument(b) + XM_SAMPLE_MAP + 40] = 16; }, false},
         {"cut inside the last pattern", [](Bytes& b) { b.resize(xmFirstInstrument(b) - 10); }, false},
         // DUMB reads sample sizes from the wrong place and allocates gigabytes.
         {"first instrument's header size 4", [](Bytes& b) { setLe32(b, xmFirstInstrument(b), 4); }, false},
@@ -736,6 +922,15 @@ TEST_F(DamagedModuleTest, AModThatFailsItsChecksLeavesItsBandSilent)
     checkEachCase(3, {
         {"as generated", [](Bytes&) {}, true},
         {"15-sample layout", toFifteenSamples, true},
+        // DUMB's player checks a MOD cell's sample against the sample count.
+        {"15-sample layout, a cell names sample 31",
+         [](Bytes& b) {
+             toFifteenSamples(b);
+             size_t cell = 20 + 15 * 30 + 2 + 128;
+             b[cell] |= 0x10;
+             b[cell + 2] |= 0xf0;
+         },
+         true},
         // Any file with this tag crashes DUMB's MOD reader, even one that
         // would pass as a 15-sample module.
         {"FLT8 tag", [](Bytes& b) { std::memcpy(&b[MOD_TAG], "FLT8", 4); }, false},
