@@ -1,8 +1,8 @@
 #include "frame/checked/CheckedModule.h"
 
-#include "frame/checked/FileFields.h"
+#include "frame/checked/ByteReader.h"
 
-#include <aldumb.h>
+#include <dumb.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,127 +11,312 @@
 
 namespace {
 
+using Bytes = std::vector<uint8_t>;
+
+// Far above any tune the game plays.
+const uint64_t MAX_MODULE_FILE_BYTES = 64 * 1024 * 1024;
+
 // FastTracker 2 XM 1.04: a 60-byte preamble, then a 276-byte header (its
 // size field counts itself) that ends with the 256-entry order table.
 const uint64_t XM_PREAMBLE_BYTES = 60;
 const uint32_t XM_HEADER_BYTES = 276;
+const uint64_t XM_INSTRUMENT_COUNT_AT = XM_PREAMBLE_BYTES + 12;
 const uint32_t XM_MAX_ORDERS = 256;
 const uint32_t XM_MAX_PATTERNS = 256;
-const uint32_t XM_MAX_INSTRUMENTS = 128;
+// The format's instrument slots; DUMB takes no more.
+const uint32_t XM_INSTRUMENT_SLOTS = 128;
 const uint32_t XM_MAX_ROWS = 256;
 // DUMB mixes at most 64 channels.
 const uint32_t XM_MAX_CHANNELS = 64;
 const uint32_t XM_PATTERN_HEADER_BYTES = 9;
-const uint32_t XM_MAX_SAMPLES_PER_INSTRUMENT = 16;
+const uint64_t XM_PACKED_SIZE_AT = 7;
+// An instrument's sample slots, 0 to 15; DUMB takes no more.
+const uint32_t XM_SAMPLE_SLOTS = 16;
 // Instrument header as DUMB reads it: up to the sample count, and with
-// samples, everything up to the fadeout and its reserved word.
+// samples, everything up to the fadeout and its reserved word, the sample
+// slot of each note among it.
 const uint32_t XM_INSTRUMENT_HEAD_BYTES = 29;
 const uint32_t XM_INSTRUMENT_WITH_SAMPLES_BYTES = 243;
+const uint64_t XM_SAMPLE_COUNT_AT = 27;
+const uint64_t XM_SAMPLE_HEADER_SIZE_AT = 29;
+const uint64_t XM_SAMPLE_MAP_AT = 33;
+const uint32_t XM_NOTES = 96;
 const uint32_t XM_SAMPLE_HEADER_BYTES = 40;
-// Speed is ticks per row, 1 to 31 in the format. DUMB measures a module's
-// length at load time by playing it through tick by tick, so a huge speed
-// stalls the load for minutes. BPM it keeps in one byte: 256 becomes 0.
+// A cell's note is 1 to 96 or key off; its note and instrument are 0 for none.
+const uint32_t XM_KEY_OFF = 97;
+// Speed is ticks per row, 1 to 31 in the format. BPM DUMB keeps in one
+// byte: 256 becomes 0, and it divides by it.
 const uint32_t XM_MAX_SPEED = 31;
 const uint32_t XM_MAX_BPM = 255;
 
-// True when a pattern's packed cells, rows x channels of them, each lie
-// wholly inside its packed data: DUMB decodes the cells it is promised and
-// reads past the data for a cell that runs over the end.
-bool packedCellsFit(const std::vector<unsigned char>& packed, uint64_t cells)
+// A packed cell starts with a byte whose top bit is set and whose low five
+// bits say which of the five fields follow: note, instrument, volume, effect
+// and its parameter. Any other first byte is the note of a cell that holds
+// all five.
+const int XM_PACKED = 0x80;
+const int XM_CELL_FIELDS = 5;
+const uint8_t XM_ALL_FIELDS = 0x1f;
+const uint8_t XM_HAS_NOTE = 0x01;
+const uint8_t XM_HAS_INSTRUMENT = 0x02;
+
+struct XmCell {
+    uint8_t present = 0;  // one bit a field, note first
+    uint8_t field[XM_CELL_FIELDS] = {};
+
+    bool has(uint8_t bit) const { return (present & bit) != 0; }
+    uint8_t note() const { return field[0]; }
+    uint8_t instrument() const { return field[1]; }
+};
+
+// Reads the next cell; false when it runs past the data.
+bool readXmCell(ByteReader& data, XmCell& cell)
 {
-    size_t at = 0;
-    for (uint64_t cell = 0; cell < cells; ++cell) {
-        if (at >= packed.size())
+    int lead = data.next();
+    if (lead < 0)
+        return false;
+    cell = XmCell();
+    bool packed = (lead & XM_PACKED) != 0;
+    cell.present = packed ? lead & XM_ALL_FIELDS : XM_ALL_FIELDS;
+    for (int f = 0; f < XM_CELL_FIELDS; ++f) {
+        if (!((cell.present >> f) & 1))
+            continue;
+        int value = f == 0 && !packed ? lead : data.next();
+        if (value < 0)
             return false;
-        unsigned char lead = packed[at++];
-        size_t following = 4;  // an unpacked cell: the note byte and four more
-        if (lead & 0x80) {
-            following = 0;
-            for (int bit = 0; bit < 5; ++bit)
-                following += (lead >> bit) & 1;
-        }
-        if (following > packed.size() - at)
-            return false;
-        at += following;
+        cell.field[f] = static_cast<uint8_t>(value);
     }
     return true;
 }
 
-bool promisesReadableXm(const char* path)
+void writeXmCell(const XmCell& cell, Bytes& out)
 {
-    FileFields file(path);
-    unsigned char head[XM_PREAMBLE_BYTES + 20];
-    if (!file.read(0, head, sizeof head))
+    out.push_back(static_cast<uint8_t>(XM_PACKED | cell.present));
+    for (int f = 0; f < XM_CELL_FIELDS; ++f) {
+        if ((cell.present >> f) & 1)
+            out.push_back(cell.field[f]);
+    }
+}
+
+void putLe16(Bytes& out, uint32_t value)
+{
+    out.push_back(value & 0xff);
+    out.push_back((value >> 8) & 0xff);
+}
+
+void setLe16(Bytes& bytes, uint64_t at, uint32_t value)
+{
+    bytes[at] = value & 0xff;
+    bytes[at + 1] = (value >> 8) & 0xff;
+}
+
+void append(Bytes& out, const Bytes& from, uint64_t at, uint64_t count)
+{
+    out.insert(out.end(), from.begin() + at, from.begin() + at + count);
+}
+
+// Where a checked XM's parts lie, and what the copy DUMB reads changes.
+struct XmLayout {
+    struct Pattern {
+        uint64_t at = 0;
+        uint32_t packedBytes = 0;
+        // A cell has a 0 for its note or instrument.
+        bool namesNone = false;
+    };
+    struct Instrument {
+        uint64_t at = 0;
+        uint32_t headerBytes = 0;
+        uint32_t samples = 0;
+        // The samples plus the empty slots its sample map names past them.
+        uint32_t slots = 0;
+        uint64_t sampleData = 0;
+    };
+    std::vector<Pattern> patterns;
+    std::vector<Instrument> instruments;
+    // The highest instrument a cell names.
+    uint32_t highestInstrument = 0;
+
+    bool needsMending() const
+    {
+        if (highestInstrument > instruments.size())
+            return true;
+        for (const Pattern& p : patterns) {
+            if (p.namesNone)
+                return true;
+        }
+        for (const Instrument& i : instruments) {
+            if (i.slots > i.samples)
+                return true;
+        }
         return false;
-    if (std::memcmp(head, "Extended Module: ", 17) != 0 || head[37] != 0x1a || readLe16(head + 58) != 0x0104)
+    }
+};
+
+// True when a pattern's packed data holds exactly its rows' cells, each one
+// wholly inside it, and no note or instrument outside the format. DUMB
+// decodes cells until the data ends, counting rows as it goes, and reads
+// past the data for a cell that runs over the end.
+bool checkXmCells(ByteReader data, uint64_t cells, XmLayout& layout, XmLayout::Pattern& pattern)
+{
+    XmCell cell;
+    for (uint64_t i = 0; i < cells; ++i) {
+        if (!readXmCell(data, cell))
+            return false;
+        if (cell.has(XM_HAS_NOTE)) {
+            // DUMB looks notes past key off up in the part of its note
+            // tables that an XM never fills.
+            if (cell.note() > XM_KEY_OFF)
+                return false;
+            pattern.namesNone |= cell.note() == 0;
+        }
+        if (cell.has(XM_HAS_INSTRUMENT)) {
+            if (cell.instrument() > XM_INSTRUMENT_SLOTS)
+                return false;
+            pattern.namesNone |= cell.instrument() == 0;
+            layout.highestInstrument = std::max<uint32_t>(layout.highestInstrument, cell.instrument());
+        }
+    }
+    return data.left() == 0;
+}
+
+bool checkXm(const Bytes& bytes, XmLayout& layout)
+{
+    ByteReader file(bytes);
+    char id[17];
+    uint32_t eof = 0, version = 0, headerBytes = 0, orders = 0, channels = 0, patterns = 0, instruments = 0;
+    uint32_t speed = 0, bpm = 0;
+    if (!file.bytesAt(0, id, sizeof id) || std::memcmp(id, "Extended Module: ", sizeof id) != 0 ||
+        !file.u8At(37, eof) || eof != 0x1a || !file.le16At(58, version) || version != 0x0104)
         return false;
-    const unsigned char* fields = head + XM_PREAMBLE_BYTES;
-    uint32_t headerBytes = readLe32(fields);
-    uint32_t orders = readLe16(fields + 4);
-    uint32_t channels = readLe16(fields + 8);
-    uint32_t patterns = readLe16(fields + 10);
-    uint32_t instruments = readLe16(fields + 12);
-    uint32_t speed = readLe16(fields + 16);
-    uint32_t bpm = readLe16(fields + 18);
+    if (!file.seek(XM_PREAMBLE_BYTES) || !file.le32(headerBytes) || !file.le16(orders) || !file.skip(2) ||
+        !file.le16(channels) || !file.le16(patterns) || !file.le16(instruments) || !file.skip(2) ||
+        !file.le16(speed) || !file.le16(bpm))
+        return false;
     if (headerBytes != XM_HEADER_BYTES || orders < 1 || orders > XM_MAX_ORDERS)
         return false;
-    if (channels < 1 || channels > XM_MAX_CHANNELS || patterns > XM_MAX_PATTERNS || instruments > XM_MAX_INSTRUMENTS)
+    if (channels < 1 || channels > XM_MAX_CHANNELS || patterns > XM_MAX_PATTERNS || instruments > XM_INSTRUMENT_SLOTS)
         return false;
     if (speed < 1 || speed > XM_MAX_SPEED || bpm < 1 || bpm > XM_MAX_BPM)
         return false;
 
-    uint64_t at = XM_PREAMBLE_BYTES + headerBytes;
+    if (!file.seek(XM_PREAMBLE_BYTES + headerBytes))
+        return false;
     for (uint32_t p = 0; p < patterns; ++p) {
-        unsigned char pattern[XM_PATTERN_HEADER_BYTES];
-        if (!file.read(at, pattern, sizeof pattern))
+        XmLayout::Pattern pattern;
+        pattern.at = file.at();
+        uint32_t patternHeaderBytes = 0, packing = 0, rows = 0;
+        if (!file.le32(patternHeaderBytes) || !file.u8(packing) || !file.le16(rows) || !file.le16(pattern.packedBytes))
             return false;
-        uint32_t rows = readLe16(pattern + 5);
-        uint32_t packedBytes = readLe16(pattern + 7);
-        // A pattern of no rows hangs DUMB's reader.
-        if (readLe32(pattern) != XM_PATTERN_HEADER_BYTES || pattern[4] != 0 || rows < 1 || rows > XM_MAX_ROWS)
+        // A pattern may have no rows: DUMB's player goes on to the next one
+        // in the order at once. Only the play-through at load stalled on
+        // them: one such pattern among others loaded, but a tune whose order
+        // held nothing else never finished loading, since such a pattern
+        // never tells the play-through that the tune is back at its start.
+        // Read without it, that tune loads at once and plays silence.
+        if (patternHeaderBytes != XM_PATTERN_HEADER_BYTES || packing != 0 || rows > XM_MAX_ROWS)
             return false;
-        at += XM_PATTERN_HEADER_BYTES;
-        // No packed data is an empty pattern.
-        if (packedBytes > 0) {
-            std::vector<unsigned char> packed(packedBytes);
-            if (!file.read(at, packed.data(), packed.size()) || !packedCellsFit(packed, uint64_t{rows} * channels))
-                return false;
-        }
-        at += packedBytes;
+        ByteReader packed;
+        if (!file.part(pattern.packedBytes, packed))
+            return false;
+        // No packed data is an empty pattern, whatever its rows.
+        if (pattern.packedBytes > 0 && !checkXmCells(packed, uint64_t{rows} * channels, layout, pattern))
+            return false;
+        layout.patterns.push_back(pattern);
     }
 
     // Each instrument: its header, then its samples' headers, then their data.
     for (uint32_t i = 0; i < instruments; ++i) {
-        unsigned char instrument[XM_INSTRUMENT_HEAD_BYTES + 4];
-        if (!file.read(at, instrument, XM_INSTRUMENT_HEAD_BYTES))
+        XmLayout::Instrument instrument;
+        instrument.at = file.at();
+        if (!file.le32At(instrument.at, instrument.headerBytes) ||
+            !file.le16At(instrument.at + XM_SAMPLE_COUNT_AT, instrument.samples) ||
+            instrument.samples > XM_SAMPLE_SLOTS)
             return false;
-        uint32_t headerSize = readLe32(instrument);
-        uint32_t samples = readLe16(instrument + 27);
-        if (samples > XM_MAX_SAMPLES_PER_INSTRUMENT)
+        uint32_t headerNeeded = instrument.samples ? XM_INSTRUMENT_WITH_SAMPLES_BYTES : XM_INSTRUMENT_HEAD_BYTES;
+        if (instrument.headerBytes < headerNeeded || !file.skip(instrument.headerBytes))
             return false;
-        if (samples == 0) {
-            if (headerSize < XM_INSTRUMENT_HEAD_BYTES)
+        instrument.slots = instrument.samples;
+        if (instrument.samples > 0) {
+            uint32_t sampleHeaderBytes = 0;
+            uint8_t map[XM_NOTES];
+            if (!file.le32At(instrument.at + XM_SAMPLE_HEADER_SIZE_AT, sampleHeaderBytes) ||
+                sampleHeaderBytes != XM_SAMPLE_HEADER_BYTES ||
+                !file.bytesAt(instrument.at + XM_SAMPLE_MAP_AT, map, sizeof map))
                 return false;
-            at += headerSize;
-            continue;
+            // DUMB counts a note's slot on from the instrument's first
+            // sample, into the next instruments' samples for a slot past its
+            // own.
+            for (uint8_t slot : map) {
+                if (slot >= XM_SAMPLE_SLOTS)
+                    return false;
+                instrument.slots = std::max<uint32_t>(instrument.slots, slot + 1u);
+            }
         }
-        if (headerSize < XM_INSTRUMENT_WITH_SAMPLES_BYTES || !file.read(at, instrument, sizeof instrument) ||
-            readLe32(instrument + XM_INSTRUMENT_HEAD_BYTES) != XM_SAMPLE_HEADER_BYTES)
-            return false;
-        at += headerSize;
-        uint64_t sampleData = 0;
-        for (uint32_t s = 0; s < samples; ++s) {
-            unsigned char sample[4];
-            if (!file.read(at, sample, sizeof sample))
+        for (uint32_t s = 0; s < instrument.samples; ++s) {
+            uint32_t sampleBytes = 0;
+            if (!file.le32At(file.at() + s * XM_SAMPLE_HEADER_BYTES, sampleBytes))
                 return false;
-            sampleData += readLe32(sample);
-            at += XM_SAMPLE_HEADER_BYTES;
+            instrument.sampleData += sampleBytes;
         }
-        if (!file.contains(at, sampleData))
+        if (!file.skip(uint64_t{instrument.samples} * XM_SAMPLE_HEADER_BYTES) || !file.skip(instrument.sampleData))
             return false;
-        at += sampleData;
+        layout.instruments.push_back(instrument);
     }
     return true;
+}
+
+// A copy of a checked XM that names only what it holds, played as a tracker
+// plays the original: a 0 note or instrument in a cell is left out (DUMB
+// would take note 0 for a key off, and instrument 0 as the one before its
+// table's first); instruments past the last get empty slots, so their notes
+// are silent; and each instrument gets an empty sample for every slot its
+// sample map names past its samples. Bytes after the last instrument, which
+// DUMB does not read, are left out.
+Bytes mendedXm(const Bytes& bytes, const XmLayout& layout)
+{
+    Bytes out(bytes.begin(), bytes.begin() + XM_PREAMBLE_BYTES + XM_HEADER_BYTES);
+    uint32_t held = static_cast<uint32_t>(layout.instruments.size());
+    uint32_t instruments = std::max(held, layout.highestInstrument);
+    setLe16(out, XM_INSTRUMENT_COUNT_AT, instruments);
+
+    for (const XmLayout::Pattern& pattern : layout.patterns) {
+        if (!pattern.namesNone) {
+            append(out, bytes, pattern.at, XM_PATTERN_HEADER_BYTES + pattern.packedBytes);
+            continue;
+        }
+        ByteReader packed(bytes.data() + pattern.at + XM_PATTERN_HEADER_BYTES, pattern.packedBytes);
+        Bytes cells;
+        XmCell cell;
+        while (readXmCell(packed, cell)) {
+            if (cell.has(XM_HAS_NOTE) && cell.note() == 0)
+                cell.present &= ~XM_HAS_NOTE;
+            if (cell.has(XM_HAS_INSTRUMENT) && cell.instrument() == 0)
+                cell.present &= ~XM_HAS_INSTRUMENT;
+            writeXmCell(cell, cells);
+        }
+        append(out, bytes, pattern.at, XM_PACKED_SIZE_AT);
+        putLe16(out, static_cast<uint32_t>(cells.size()));
+        out.insert(out.end(), cells.begin(), cells.end());
+    }
+
+    for (const XmLayout::Instrument& instrument : layout.instruments) {
+        uint64_t sampleHeaders = uint64_t{instrument.samples} * XM_SAMPLE_HEADER_BYTES;
+        uint64_t at = out.size();
+        append(out, bytes, instrument.at, instrument.headerBytes + sampleHeaders);
+        if (instrument.slots > instrument.samples) {
+            setLe16(out, at + XM_SAMPLE_COUNT_AT, instrument.slots);
+            // A sample of no length: DUMB keeps its slot and plays nothing.
+            out.insert(out.end(), uint64_t{instrument.slots - instrument.samples} * XM_SAMPLE_HEADER_BYTES, 0);
+        }
+        append(out, bytes, instrument.at + instrument.headerBytes + sampleHeaders, instrument.sampleData);
+    }
+    for (uint32_t i = held; i < instruments; ++i) {
+        // An instrument of no samples: its size, a blank name, type 0, and
+        // its sample count, 0.
+        Bytes empty(XM_INSTRUMENT_HEAD_BYTES, 0);
+        empty[0] = XM_INSTRUMENT_HEAD_BYTES;
+        out.insert(out.end(), empty.begin(), empty.end());
+    }
+    return out;
 }
 
 struct ModLayout {
@@ -175,57 +360,82 @@ bool modLayoutOfTag(const unsigned char* tag, ModLayout& layout)
     return true;
 }
 
-const int MOD_TITLE_BYTES = 20;
-const int MOD_SAMPLE_HEADER_BYTES = 30;
-const int MOD_ORDER_SLOTS = 128;
-const int MOD_TAG_AT = 1080;
-const int MOD_TAGGED_HEADER_BYTES = 1084;
+const uint64_t MOD_TITLE_BYTES = 20;
+const uint64_t MOD_SAMPLE_HEADER_BYTES = 30;
+const uint64_t MOD_SAMPLE_LENGTH_AT = 22;
+const uint32_t MOD_ORDER_SLOTS = 128;
+const uint64_t MOD_TAG_AT = 1080;
 const uint64_t MOD_ROWS = 64;
 const uint64_t MOD_CELL_BYTES = 4;
 
 // True when the song length is 1 to 128 and the patterns and the sample data
-// that the header promises all lie inside the file.
-bool promisesReadableMod(const char* path)
+// that the header promises all lie inside the file. Nothing in a MOD's cells
+// sends DUMB outside its tables: its player checks a cell's sample number
+// against the sample count before it uses it, and a MOD's notes, which come
+// from periods, never reach the instrument table an XM's key off reads.
+bool promisesReadableMod(const Bytes& bytes)
 {
-    FileFields file(path);
-    unsigned char head[MOD_TAGGED_HEADER_BYTES] = {};
+    ByteReader file(bytes);
+    unsigned char tag[4];
     ModLayout layout;
-    if (file.read(0, head, MOD_TAGGED_HEADER_BYTES)) {
-        if (!modLayoutOfTag(head + MOD_TAG_AT, layout))
+    // DUMB reads a file too short to hold the tag as a 15-sample module.
+    if (file.bytesAt(MOD_TAG_AT, tag, sizeof tag)) {
+        if (!modLayoutOfTag(tag, layout))
             return false;
     } else {
         layout.samples = 15;
     }
-    int songAt = MOD_TITLE_BYTES + layout.samples * MOD_SAMPLE_HEADER_BYTES;
-    int headerBytes = songAt + 2 + MOD_ORDER_SLOTS + (layout.samples == 31 ? 4 : 0);
-    if (!file.read(0, head, headerBytes))
-        return false;
-    int songLength = head[songAt];
-    if (songLength < 1 || songLength > MOD_ORDER_SLOTS)
+    uint64_t songAt = MOD_TITLE_BYTES + layout.samples * MOD_SAMPLE_HEADER_BYTES;
+    uint64_t headerBytes = songAt + 2 + MOD_ORDER_SLOTS + (layout.samples == 31 ? 4 : 0);
+    uint32_t songLength = 0;
+    if (!file.contains(0, headerBytes) || !file.u8At(songAt, songLength) || songLength < 1 ||
+        songLength > MOD_ORDER_SLOTS)
         return false;
     // The pattern count comes from every order slot, used or not.
-    int patterns = 0;
-    for (int slot = 0; slot < MOD_ORDER_SLOTS; ++slot)
-        patterns = std::max(patterns, head[songAt + 2 + slot] + 1);
+    uint32_t patterns = 0;
+    for (uint32_t slot = 0; slot < MOD_ORDER_SLOTS; ++slot) {
+        uint32_t pattern = 0;
+        file.u8At(songAt + 2 + slot, pattern);
+        patterns = std::max(patterns, pattern + 1);
+    }
     uint64_t sampleData = 0;
-    for (int s = 0; s < layout.samples; ++s)
-        sampleData += 2 * uint64_t{readBe16(head + MOD_TITLE_BYTES + s * MOD_SAMPLE_HEADER_BYTES + 22)};
-    uint64_t patternData = uint64_t(patterns) * MOD_ROWS * layout.channels * MOD_CELL_BYTES;
+    for (int s = 0; s < layout.samples; ++s) {
+        uint32_t words = 0;
+        file.be16At(MOD_TITLE_BYTES + s * MOD_SAMPLE_HEADER_BYTES + MOD_SAMPLE_LENGTH_AT, words);
+        sampleData += 2 * uint64_t{words};
+    }
+    uint64_t patternData = patterns * MOD_ROWS * layout.channels * MOD_CELL_BYTES;
     return file.contains(headerBytes, patternData + sampleData);
+}
+
+// DUMB's reader given the bytes in memory.
+DUH* readFromMemory(const Bytes& bytes, DUH* (*read)(DUMBFILE*))
+{
+    DUMBFILE* file = dumbfile_open_memory(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    if (!file)
+        return nullptr;
+    DUH* duh = read(file);
+    dumbfile_close(file);
+    return duh;
 }
 
 } // namespace
 
 DUH* loadCheckedXm(const char* path)
 {
-    if (!promisesReadableXm(path))
+    Bytes bytes;
+    XmLayout layout;
+    if (!readFileBytes(path, MAX_MODULE_FILE_BYTES, bytes) || !checkXm(bytes, layout))
         return nullptr;
-    return dumb_load_xm(path);
+    if (layout.needsMending())
+        bytes = mendedXm(bytes, layout);
+    return readFromMemory(bytes, dumb_read_xm_quick);
 }
 
 DUH* loadCheckedMod(const char* path)
 {
-    if (!promisesReadableMod(path))
+    Bytes bytes;
+    if (!readFileBytes(path, MAX_MODULE_FILE_BYTES, bytes) || !promisesReadableMod(bytes))
         return nullptr;
-    return dumb_load_mod(path);
+    return readFromMemory(bytes, dumb_read_mod_quick);
 }

@@ -62,7 +62,8 @@ protected:
     }
 };
 
-// Level of one pass of a module as the game plays it: stereo at 48 kHz.
+// Level of one pass of a module as the game plays it: stereo at 48 kHz,
+// from its start to where it starts again.
 struct Rendered {
     double seconds = 0.0;
     double quietestWindow = 1e9;  // RMS of the quietest 4-second stretch
@@ -70,19 +71,24 @@ struct Rendered {
     long clipped = 0;
 };
 
+// A pass longer than this is taken for one that never ends.
+const double LONGEST_PASS_SECONDS = 600.0;
+
 Rendered renderPass(DUH* duh, float volume)
 {
     Rendered out;
     const int rate = 48000;
-    long length = duh_get_length(duh);
-    long frames = static_cast<long>(length / 65536.0 * rate);
+    const long block = 4096;
     DUH_SIGRENDERER* renderer = duh_start_sigrenderer(duh, 0, 2, 0);
-    std::vector<short> buffer(4096 * 2);
+    // The game's player loops the tune; here rendering ends where it would
+    // start again.
+    dumb_it_set_loop_callback(duh_get_it_sigrenderer(renderer), &dumb_it_callback_terminate, nullptr);
+    std::vector<short> buffer(block * 2);
     long done = 0;
     double window = 0.0;
     long windowCount = 0;
-    while (done < frames) {
-        long got = duh_render(renderer, 16, 0, volume, 65536.0f / rate, 4096, buffer.data());
+    while (done < LONGEST_PASS_SECONDS * rate) {
+        long got = duh_render(renderer, 16, 0, volume, 65536.0f / rate, block, buffer.data());
         if (got <= 0)
             break;
         for (long i = 0; i < got * 2; ++i) {
@@ -98,6 +104,8 @@ Rendered renderPass(DUH* duh, float volume)
             window = 0.0;
             windowCount = 0;
         }
+        if (got < block)
+            break;
     }
     duh_end_sigrenderer(renderer);
     out.seconds = static_cast<double>(done) / rate;
@@ -150,11 +158,11 @@ TEST_F(SoundTest, TunesLoadLastAMinuteAndNeverFallSilent)
         std::string path = runPath(rule.file);
         DUH* duh = rule.mod ? loadCheckedMod(path.c_str()) : loadCheckedXm(path.c_str());
         ASSERT_NE(duh, nullptr);
-        EXPECT_GE(duh_get_length(duh), 60L * 65536) << "one pass is under a minute";
         // At the default music setting (0.5) no four seconds go quiet; at
         // full volume there is headroom.
         Rendered normal = renderPass(duh, 0.5f);
-        EXPECT_GE(normal.seconds, 60.0);
+        EXPECT_GE(normal.seconds, 60.0) << "one pass is under a minute";
+        EXPECT_LT(normal.seconds, LONGEST_PASS_SECONDS) << "never comes back to its start";
         EXPECT_GE(normal.quietestWindow, 0.02);
         Rendered loud = renderPass(duh, 1.0f);
         EXPECT_LE(loud.clipped, static_cast<long>(loud.seconds * 48000 * 2 / 1000)) << "clips at full volume";
