@@ -46,7 +46,7 @@ uint64_t peakMemory()
 }
 
 struct DatafileCase {
-    const char* what;
+    std::string what;
     std::function<void(Bytes&)> change;
     int objects; // objects loaded, or -1 for a refused file
 };
@@ -165,9 +165,9 @@ protected:
              -1},
         };
         for (size_t cut : {3, 8, 12, 16, 30, 48, 54, 60, 100, 1000, 100000})
-            all.push_back({"cut short", [cut](Bytes& b) { b.resize(cut); }, -1});
+            all.push_back({"cut at " + std::to_string(cut) + " bytes", [cut](Bytes& b) { b.resize(cut); }, -1});
         for (unsigned seed : {1u, 2u, 3u})
-            all.push_back({"random bytes after byte 16",
+            all.push_back({"random bytes after byte 16, seed " + std::to_string(seed),
                            [seed](Bytes& b) {
                                std::mt19937 random(seed);
                                for (size_t at = 16; at < b.size(); ++at)
@@ -189,35 +189,44 @@ TEST_F(BadDatafileTest, ADamagedDatafileIsRefusedAndAValidOneLoadsWhole)
 {
     uint64_t memoryBefore = peakMemory();
     std::string path = dir.file("res.dat");
+    // Every case is tried and each failure names its case, so that one
+    // failing case hides none of the others.
     for (const DatafileCase& c : cases()) {
         Bytes bytes = good;
         c.change(bytes);
-        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(bytes.size()) + " bytes");
+        const std::string what = c.what + ", " + std::to_string(bytes.size()) + " bytes";
         writeFileBytes(path, bytes);
         int objects = -1;
         DATAFILE* data = loadCheckedDatafile(path.c_str(), &objects);
         if (c.objects < 0) {
-            EXPECT_EQ(data, nullptr);
+            EXPECT_EQ(data, nullptr) << what << ": loaded";
+        } else if (!data) {
+            ADD_FAILURE() << what << ": refused";
+        } else if (objects != c.objects) {
+            ADD_FAILURE() << what << ": " << objects << " objects loaded, not " << c.objects;
         } else {
-            ASSERT_NE(data, nullptr);
-            ASSERT_EQ(objects, c.objects);
-            EXPECT_EQ(data[objects].type, DAT_END);
+            EXPECT_EQ(data[objects].type, DAT_END) << what;
             for (int i = 0; i < objects && i < 2; ++i) {
-                ASSERT_EQ(data[i].type, DAT_FONT) << i;
+                if (data[i].type != DAT_FONT) {
+                    ADD_FAILURE() << what << ": object " << i << " is no font";
+                    continue;
+                }
                 FONT* font = static_cast<FONT*>(data[i].dat);
-                EXPECT_EQ(get_font_range_begin(font, 0), ' ');
-                EXPECT_EQ(get_font_range_end(font, 0), '~');
-                EXPECT_GT(text_length(font, "Score"), 20);
+                EXPECT_EQ(get_font_range_begin(font, 0), ' ') << what << ", font " << i;
+                EXPECT_EQ(get_font_range_end(font, 0), '~') << what << ", font " << i;
+                EXPECT_GT(text_length(font, "Score"), 20) << what << ", font " << i;
             }
-            if (objects == 3) {
-                ASSERT_EQ(data[2].type, DAT_FILE);
+            if (objects == 3 && data[2].type == DAT_FILE) {
                 DATAFILE* inner = static_cast<DATAFILE*>(data[2].dat);
-                EXPECT_EQ(inner[0].type, DAT_FONT);
-                EXPECT_EQ(inner[1].type, DAT_FONT);
-                EXPECT_EQ(inner[2].type, DAT_END);
+                EXPECT_EQ(inner[0].type, DAT_FONT) << what;
+                EXPECT_EQ(inner[1].type, DAT_FONT) << what;
+                EXPECT_EQ(inner[2].type, DAT_END) << what;
+            } else if (objects == 3) {
+                ADD_FAILURE() << what << ": object 2 is no datafile";
             }
-            unload_datafile(data);
         }
+        if (data)
+            unload_datafile(data);
     }
     // Allegro's reader left to itself grows without bound on a range that
     // ends at 0x7fffffff.

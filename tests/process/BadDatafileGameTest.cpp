@@ -47,6 +47,7 @@ TEST(BadDatafileGame, ADamagedDatafileCountsAsMissingAndAFontThatPrintsNothingAs
         {"a HUD space zero pixels wide", narrowHudSpace, "0 1", {FONT_BOX}},
         {"a menu font without the letters", [](Bytes& b) { endMenuRangeAt(b, '@'); }, "1 0", {FONT_BOX}},
     };
+    // Every case runs, and each failure names its case.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes bytes = good;
@@ -55,7 +56,10 @@ TEST(BadDatafileGame, ADamagedDatafileCountsAsMissingAndAFontThatPrintsNothingAs
         makeFolder(dir, bytes);
         MessageLog boxes;
         ChildProcess p({std::string(DRAXELON_TEST_BIN_DIR) + "/startup_probe"}, dir.path());
-        ASSERT_TRUE(p.waitFor(60));
+        if (!p.waitFor(60)) {
+            ADD_FAILURE() << "still starting after 60 s: " << p.output();
+            continue;
+        }
         EXPECT_TRUE(p.exited()) << "signal " << p.signal();
         EXPECT_EQ(p.exitCode(), 0) << p.output();
         EXPECT_NE(p.output().find(std::string("started fonts ") + c.fonts + " "), std::string::npos) << p.output();

@@ -1,11 +1,25 @@
 #include "support/DatafileBytes.h"
 
+#include "frame/checked/ByteReader.h"
 #include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
 
 namespace datafile_bytes {
 
-uint32_t get32(const Bytes& b, size_t at) { return get16(b, at) << 16 | get16(b, at + 2); }
-uint32_t get16(const Bytes& b, size_t at) { return static_cast<uint32_t>(b[at]) << 8 | b[at + 1]; }
+uint32_t get32(const Bytes& b, size_t at)
+{
+    uint32_t value = 0;
+    EXPECT_TRUE(ByteReader(b).be32At(at, value)) << "no 32-bit field at " << at << " of " << b.size();
+    return value;
+}
+
+uint32_t get16(const Bytes& b, size_t at)
+{
+    uint32_t value = 0;
+    EXPECT_TRUE(ByteReader(b).be16At(at, value)) << "no 16-bit field at " << at << " of " << b.size();
+    return value;
+}
 
 void set32(Bytes& b, size_t at, uint32_t v)
 {
