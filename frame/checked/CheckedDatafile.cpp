@@ -23,8 +23,6 @@ const int MAX_NESTING = 16;
 const uint32_t MAX_FONT_RANGES = 0x7fff;
 // Text is decoded into Unicode code points; no character lies beyond.
 const int64_t LAST_CODE_POINT = 0x10ffff;
-// Glyphs in the obsolete font formats, from space to '~'.
-const int OLD_FONT_GLYPHS = 95;
 // Every object takes at least its type and its two sizes.
 const uint32_t SMALLEST_OBJECT = 12;
 // Memory reckoned for a loaded picture or glyph: its pixels at up to 4 bytes
@@ -111,7 +109,6 @@ private:
     bool object(ByteReader& in, uint32_t type, int nesting);
     bool contents(uint32_t type, ByteReader& in, int nesting);
     bool font(ByteReader& in);
-    bool fontRanges(ByteReader& in);
     bool picture(ByteReader& in);
     bool sample(ByteReader& in);
     bool tune(ByteReader& in);
@@ -125,7 +122,8 @@ private:
 };
 
 // An object count, then that many objects, each after its properties. What
-// follows the last object is never read.
+// follows the last object is never read; the file may go on past it, but a
+// nested datafile, being an object, may not.
 bool Walk::objectList(ByteReader& in, int nesting, int* objects)
 {
     int32_t count = 0;
@@ -177,7 +175,9 @@ bool Walk::object(ByteReader& in, uint32_t type, int nesting)
             return false;
         chunk = ByteReader(unpacked);
     }
-    return contents(type, chunk, nesting);
+    // The walk reads an object as the reader does: where it leaves bytes of
+    // the object unread, the two read it differently.
+    return contents(type, chunk, nesting) && chunk.left() == 0;
 }
 
 // The object types Allegro's reader decodes are walked, but for run-length
@@ -205,39 +205,17 @@ bool Walk::contents(uint32_t type, ByteReader& in, int nesting)
     }
 }
 
-// A font: 0 for ranges of glyphs, or one of the obsolete formats of 95
-// glyphs: 8x8 or 8x16 bit patterns, or 8-bit pictures of their own size.
+// A font: its format, 0 for ranges of glyphs, then its ranges, each with its
+// depth (1 for bit patterns, else the depth of its glyphs' pictures), its
+// first and last character and a glyph for each. Neither Allegro's grabber
+// nor the game's generator writes the older formats (fixed glyphs of 8x8 or
+// 8x16, or proportional 8-bit glyphs), which are refused. A font is either
+// all bit patterns or all pictures: the reader crashes on a font that mixes
+// them.
 bool Walk::font(ByteReader& in)
 {
-    uint32_t format = 0;
-    if (!in.be16(format))
-        return false;
-    switch (format) {
-    case 0:
-        return fontRanges(in);
-    case 8:
-    case 16:
-        return in.skip(OLD_FONT_GLYPHS * format) && spend(OLD_FONT_GLYPHS * pictureMemory(8, format));
-    case 0xffff:
-        for (int glyph = 0; glyph < OLD_FONT_GLYPHS; ++glyph) {
-            uint32_t w = 0, h = 0;
-            if (!in.be16(w) || !in.be16(h) || !in.skip(static_cast<uint64_t>(w) * h) || !spend(pictureMemory(w, h)))
-                return false;
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Ranges of characters, each with its depth (1 for bit patterns, else the
-// depth of its glyphs' pictures), its first and last character and a glyph
-// for each. A font is either all bit patterns or all pictures: the reader
-// crashes on a font that mixes them.
-bool Walk::fontRanges(ByteReader& in)
-{
-    uint32_t ranges = 0;
-    if (!in.be16(ranges) || ranges == 0 || ranges > MAX_FONT_RANGES)
+    uint32_t format = 0, ranges = 0;
+    if (!in.be16(format) || format != 0 || !in.be16(ranges) || ranges == 0 || ranges > MAX_FONT_RANGES)
         return false;
     bool firstMono = false;
     for (uint32_t range = 0; range < ranges; ++range) {

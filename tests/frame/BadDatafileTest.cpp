@@ -1,7 +1,7 @@
-// Damaged datafiles, made from the generated res.dat: each is refused before
-// Allegro's reader takes it in, without a crash and without running away
-// with memory; valid variants (fewer objects, packed files and objects, a
-// nested datafile) still load.
+// Damaged datafiles, made from the generated res.dat or from scratch: each is
+// refused before Allegro's reader takes it in, without a crash and without
+// running away with memory; valid variants (fewer objects, packed files and
+// objects, a nested datafile) still load.
 #include "frame/checked/CheckedDatafile.h"
 
 #include "support/DatafileBytes.h"
@@ -141,6 +141,24 @@ protected:
              [](Bytes& b) {
                  set16(b, SPACE_WIDTH, 0xffff);
                  set16(b, SPACE_HEIGHT, 0xffff);
+             },
+             -1},
+            {"fonts of 95 fixed 8x8 glyphs", [](Bytes& b) { b = fontDatafile({fixedFont(8, 95), fixedFont(8, 95)}); },
+             -1},
+            {"fonts of 224 fixed 8x16 glyphs",
+             [](Bytes& b) { b = fontDatafile({fixedFont(16, 224), fixedFont(16, 224)}); }, -1},
+            {"fonts of proportional glyphs, the 96th claiming 46000x46000",
+             [](Bytes& b) { b = fontDatafile({proportionalFont(46000, 46000), proportionalFont(46000, 46000)}); },
+             -1},
+            {"a HUD font object with a byte to spare", [](Bytes& b) { appendToHud(b, {0}); }, -1},
+            {"a nested datafile with a byte to spare",
+             [](Bytes& b) {
+                 Bytes object = nested(b, 2);
+                 object.push_back(0);
+                 set32(object, 4, get32(object, 4) + 1);
+                 set32(object, 8, get32(object, 8) + 1);
+                 b.insert(b.end(), object.begin(), object.end());
+                 set32(b, COUNT, 3);
              },
              -1},
             {"a nested datafile claiming one object more",

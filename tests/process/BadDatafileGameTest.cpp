@@ -44,6 +44,10 @@ TEST(BadDatafileGame, ADamagedDatafileCountsAsMissingAndAFontThatPrintsNothingAs
         {"an object count of 3", [](Bytes& b) { set32(b, COUNT, 3); }, "0 0", {DATAFILE_BOX}},
         {"a range ending at 0x7fffffff", [](Bytes& b) { set32(b, LAST, 0x7fffffff); }, "0 0", {DATAFILE_BOX}},
         {"a font of depth 7", [](Bytes& b) { b[DEPTH] = 7; }, "0 0", {DATAFILE_BOX}},
+        {"fonts of proportional glyphs, the 96th claiming 46000x46000",
+         [](Bytes& b) { b = fontDatafile({proportionalFont(46000, 46000), proportionalFont(46000, 46000)}); },
+         "0 0",
+         {DATAFILE_BOX}},
         {"a HUD space zero pixels wide", narrowHudSpace, "0 1", {FONT_BOX}},
         {"a menu font without the letters", [](Bytes& b) { endMenuRangeAt(b, '@'); }, "1 0", {FONT_BOX}},
     };
