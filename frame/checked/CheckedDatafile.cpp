@@ -12,15 +12,24 @@
 namespace {
 
 // Largest datafile the game reads, once unpacked, and the most memory its
-// objects may take once loaded: far above the two fonts it holds.
+// objects may take once loaded and their fonts converted: above the two
+// fonts it holds (about 100 MB as their conversion is reckoned below).
 const long MAX_DATAFILE_BYTES = 64L * 1024 * 1024;
 const long MAX_DATAFILE_MEMORY = 256L * 1024 * 1024;
 // Allegro's reader nests one call per nested datafile; no datafile of the
 // game nests at all.
 const int MAX_NESTING = 16;
-// Far more character ranges than any font has, and short of the counts a
-// signed 16-bit number cannot hold.
+// Far more character ranges and glyphs than any font has (the game's hold
+// one range of 95 glyphs each).
 const uint32_t MAX_FONT_RANGES = 0x7fff;
+const int64_t MAX_FONT_GLYPHS = 4096;
+// The widest and tallest glyph: over four times the tallest line the game's
+// fonts may have (60 pixels), and a sixty-fourth of the largest texture Mesa
+// takes here (16384). The conversion to a GL font packs the glyphs into
+// textures no larger than that, splitting the font over more of them until
+// its glyphs fit: a glyph that fits in none (16384 wide here, where 16300
+// still converts and draws) splits it without end, until the stack runs out.
+const uint32_t MAX_GLYPH_SIDE = 256;
 // Text is decoded into Unicode code points; no character lies beyond.
 const int64_t LAST_CODE_POINT = 0x10ffff;
 // Every object takes at least its type and its two sizes.
@@ -28,6 +37,14 @@ const uint32_t SMALLEST_OBJECT = 12;
 // Memory reckoned for a loaded picture or glyph: its pixels at up to 4 bytes
 // each, a pointer per row, and room for its header.
 uint64_t pictureMemory(uint64_t w, uint64_t h) { return 64 + 8 * h + 4 * w * h; }
+// Memory reckoned for converting a glyph to a GL font, besides the glyph
+// itself. The conversion packs the font's glyphs into textures built at 4
+// bytes a pixel, and its packing leaves most of them empty once the glyphs
+// no longer fit one row: 711 glyphs of 24x24 took a texture of 16384x4096
+// (256 MB), 2000 of 8x8 one of 16384x8192. Measured with Mesa, fonts of
+// glyphs from 1x1 to 96x96 (24-bit, and mono up to 64x64), as many as this
+// reckoning lets through, never took more than 20 MB to convert.
+uint64_t conversionMemory(uint64_t w, uint64_t h) { return 320 * 1024 + 256 * w * h; }
 
 // Bytes a pixel of a picture of this colour depth takes in a datafile: 1
 // (8-bit), 2 (15- and 16-bit), 3 (24- and 32-bit) or 4 (-32, with alpha);
@@ -218,6 +235,7 @@ bool Walk::font(ByteReader& in)
     if (!in.be16(format) || format != 0 || !in.be16(ranges) || ranges == 0 || ranges > MAX_FONT_RANGES)
         return false;
     bool firstMono = false;
+    int64_t glyphs = 0;
     for (uint32_t range = 0; range < ranges; ++range) {
         uint32_t depth = 0;
         int32_t first = 0, last = 0;
@@ -232,14 +250,15 @@ bool Walk::font(ByteReader& in)
             firstMono = mono;
         if (mono != firstMono || first < 0 || last < first || last > LAST_CODE_POINT)
             return false;
-        // Each glyph's size comes first, so the glyphs cannot outnumber the
-        // bytes left; the walk ends where they run out.
+        glyphs += static_cast<int64_t>(last) - first + 1;
+        if (glyphs > MAX_FONT_GLYPHS)
+            return false;
         for (int64_t c = first; c <= last; ++c) {
             uint32_t w = 0, h = 0;
-            if (!in.be16(w) || !in.be16(h))
+            if (!in.be16(w) || !in.be16(h) || w > MAX_GLYPH_SIDE || h > MAX_GLYPH_SIDE)
                 return false;
             uint64_t bytes = mono ? (w + 7) / 8 * static_cast<uint64_t>(h) : bytesPerPixel * w * h;
-            if (!in.skip(bytes) || !spend(pictureMemory(w, h)))
+            if (!in.skip(bytes) || !spend(pictureMemory(w, h) + conversionMemory(w, h)))
                 return false;
         }
     }

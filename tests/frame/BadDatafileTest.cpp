@@ -1,7 +1,8 @@
 // Damaged datafiles, made from the generated res.dat or from scratch: each is
 // refused before Allegro's reader takes it in, without a crash and without
 // running away with memory; valid variants (fewer objects, packed files and
-// objects, a nested datafile) still load.
+// objects, a nested datafile, a glyph as large as a font may hold) still
+// load.
 #include "frame/checked/CheckedDatafile.h"
 
 #include "support/DatafileBytes.h"
@@ -112,6 +113,7 @@ protected:
                  set32(b, COUNT, 3);
              },
              3},
+            {"a HUD glyph of 256x256", [](Bytes& b) { addHudGlyphs(b, 1, 256, 256); }, 2},
 
             {"empty", [](Bytes& b) { b.clear(); }, -1},
             {"wrong file magic", [](Bytes& b) { b[MAGIC + 3] = 'x'; }, -1},
@@ -150,6 +152,14 @@ protected:
             {"fonts of proportional glyphs, the 96th claiming 46000x46000",
              [](Bytes& b) { b = fontDatafile({proportionalFont(46000, 46000), proportionalFont(46000, 46000)}); },
              -1},
+            {"a HUD glyph of 20000x1", [](Bytes& b) { addHudGlyphs(b, 1, 20000, 1); }, -1},
+            {"a HUD glyph of 257x1", [](Bytes& b) { addHudGlyphs(b, 1, 257, 1); }, -1},
+            {"a HUD glyph of 1x257", [](Bytes& b) { addHudGlyphs(b, 1, 1, 257); }, -1},
+            {"500,000 more HUD glyphs of 1x1", [](Bytes& b) { addHudGlyphs(b, 500000, 1, 1); }, -1},
+            // Fewer than a font may have and loaded in a few megabytes, but
+            // converted to a GL font they took a texture of 8192x16384 at 4
+            // bytes a pixel (Mesa).
+            {"3500 more HUD glyphs of 8x8", [](Bytes& b) { addHudGlyphs(b, 3500, 8, 8); }, -1},
             {"a HUD font object with a byte to spare", [](Bytes& b) { appendToHud(b, {0}); }, -1},
             {"a nested datafile with a byte to spare",
              [](Bytes& b) {
@@ -231,7 +241,7 @@ TEST_F(BadDatafileTest, ADamagedDatafileIsRefusedAndAValidOneLoadsWhole)
                 }
                 FONT* font = static_cast<FONT*>(data[i].dat);
                 EXPECT_EQ(get_font_range_begin(font, 0), ' ') << what << ", font " << i;
-                EXPECT_EQ(get_font_range_end(font, 0), '~') << what << ", font " << i;
+                EXPECT_GE(get_font_range_end(font, 0), '~') << what << ", font " << i;
                 EXPECT_GT(text_length(font, "Score"), 20) << what << ", font " << i;
             }
             if (objects == 3 && data[2].type == DAT_FILE) {

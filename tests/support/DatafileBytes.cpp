@@ -88,6 +88,21 @@ void appendToHud(Bytes& b, const Bytes& more)
     set32(b, HUD_SIZE, size + static_cast<uint32_t>(more.size()));
 }
 
+void addHudGlyphs(Bytes& b, uint32_t count, uint32_t w, uint32_t h)
+{
+    // 24-bit glyphs, like the rest of the font.
+    Bytes glyph;
+    put16(glyph, w);
+    put16(glyph, h);
+    glyph.resize(glyph.size() + 3 * static_cast<size_t>(w) * h, 0xff);
+    Bytes glyphs;
+    glyphs.reserve(glyph.size() * count);
+    for (uint32_t i = 0; i < count; ++i)
+        glyphs.insert(glyphs.end(), glyph.begin(), glyph.end());
+    appendToHud(b, glyphs);
+    set32(b, LAST, get32(b, LAST) + count);
+}
+
 Bytes fontDatafile(const std::vector<Bytes>& fonts)
 {
     Bytes b = {'s', 'l', 'h', '.', 'A', 'L', 'L', '.'};
