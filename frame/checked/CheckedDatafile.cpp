@@ -1,7 +1,10 @@
 #include "frame/checked/CheckedDatafile.h"
 
+#include "frame/checked/ByteReader.h"
+
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -9,24 +12,39 @@
 namespace {
 
 // Largest datafile the game reads, once unpacked, and the most memory its
-// objects may take once loaded: far above the two fonts it holds.
+// objects may take once loaded and their fonts converted: above the two
+// fonts it holds (about 100 MB as their conversion is reckoned below).
 const long MAX_DATAFILE_BYTES = 64L * 1024 * 1024;
 const long MAX_DATAFILE_MEMORY = 256L * 1024 * 1024;
 // Allegro's reader nests one call per nested datafile; no datafile of the
 // game nests at all.
 const int MAX_NESTING = 16;
-// Far more character ranges than any font has, and short of the counts a
-// signed 16-bit number cannot hold.
+// Far more character ranges and glyphs than any font has (the game's hold
+// one range of 95 glyphs each).
 const uint32_t MAX_FONT_RANGES = 0x7fff;
+const int64_t MAX_FONT_GLYPHS = 4096;
+// The widest and tallest glyph: over four times the tallest line the game's
+// fonts may have (60 pixels), and a sixty-fourth of the largest texture Mesa
+// takes here (16384). The conversion to a GL font packs the glyphs into
+// textures no larger than that, splitting the font over more of them until
+// its glyphs fit: a glyph that fits in none (16384 wide here, where 16300
+// still converts and draws) splits it without end, until the stack runs out.
+const uint32_t MAX_GLYPH_SIDE = 256;
 // Text is decoded into Unicode code points; no character lies beyond.
 const int64_t LAST_CODE_POINT = 0x10ffff;
-// Glyphs in the obsolete font formats, from space to '~'.
-const int OLD_FONT_GLYPHS = 95;
 // Every object takes at least its type and its two sizes.
 const uint32_t SMALLEST_OBJECT = 12;
 // Memory reckoned for a loaded picture or glyph: its pixels at up to 4 bytes
 // each, a pointer per row, and room for its header.
 uint64_t pictureMemory(uint64_t w, uint64_t h) { return 64 + 8 * h + 4 * w * h; }
+// Memory reckoned for converting a glyph to a GL font, besides the glyph
+// itself. The conversion packs the font's glyphs into textures built at 4
+// bytes a pixel, and its packing leaves most of them empty once the glyphs
+// no longer fit one row: 711 glyphs of 24x24 took a texture of 16384x4096
+// (256 MB), 2000 of 8x8 one of 16384x8192. Measured with Mesa, fonts of
+// glyphs from 1x1 to 96x96 (24-bit, and mono up to 64x64), as many as this
+// reckoning lets through, never took more than 20 MB to convert.
+uint64_t conversionMemory(uint64_t w, uint64_t h) { return 320 * 1024 + 256 * w * h; }
 
 // Bytes a pixel of a picture of this colour depth takes in a datafile: 1
 // (8-bit), 2 (15- and 16-bit), 3 (24- and 32-bit) or 4 (-32, with alpha);
@@ -49,88 +67,45 @@ uint64_t storedBytesPerPixel(int depth)
     }
 }
 
-// A run of bytes read front to back, big-endian as datafiles are written.
-struct Span {
-    const uint8_t* bytes;
-    uint64_t size;
-    uint64_t at = 0;
+// Allegro's packfile functions reading a ByteReader: Allegro's own LZSS
+// reader unpacks a packed object through it, byte by byte as the datafile
+// reader would.
+int readerClose(void*) { return 0; }
+int readerGetc(void* userdata)
+{
+    int c = static_cast<ByteReader*>(userdata)->next();
+    return c < 0 ? EOF : c;
+}
+int readerUngetc(int c, void* userdata)
+{
+    ByteReader* in = static_cast<ByteReader*>(userdata);
+    return in->at() > 0 && in->seek(in->at() - 1) ? c : EOF;
+}
+long readerRead(void* to, long n, void* userdata)
+{
+    ByteReader* in = static_cast<ByteReader*>(userdata);
+    uint64_t count = n > 0 ? std::min(static_cast<uint64_t>(n), in->left()) : 0;
+    return in->bytes(to, count) ? static_cast<long>(count) : 0;
+}
+int readerPutc(int, void*) { return EOF; }
+long readerWrite(const void*, long, void*) { return 0; }
+int readerSeek(void* userdata, int offset)
+{
+    return offset >= 0 && static_cast<ByteReader*>(userdata)->skip(static_cast<uint64_t>(offset)) ? 0 : -1;
+}
+int readerEof(void* userdata) { return static_cast<ByteReader*>(userdata)->left() == 0; }
+int readerError(void*) { return 0; }
 
-    uint64_t left() const { return size - at; }
-    bool skip(uint64_t n)
-    {
-        if (n > left())
-            return false;
-        at += n;
-        return true;
-    }
-    bool number(int length, uint32_t& value)
-    {
-        if (left() < static_cast<uint64_t>(length))
-            return false;
-        value = 0;
-        for (int i = 0; i < length; ++i)
-            value = (value << 8) | bytes[at++];
-        return true;
-    }
-    bool u8(uint32_t& value) { return number(1, value); }
-    bool u16(uint32_t& value) { return number(2, value); }
-    bool u32(uint32_t& value) { return number(4, value); }
-    // A 32-bit field that Allegro keeps in an int, so read as signed.
-    bool s32(int32_t& value)
-    {
-        uint32_t raw = 0;
-        if (!u32(raw))
-            return false;
-        value = static_cast<int32_t>(raw);
-        return true;
-    }
-};
-
-// Allegro's packfile functions reading a Span: Allegro's own LZSS reader
-// unpacks a packed object through it, byte by byte as the datafile reader
-// would.
-int spanClose(void*) { return 0; }
-int spanGetc(void* userdata)
-{
-    Span* s = static_cast<Span*>(userdata);
-    return s->at < s->size ? s->bytes[s->at++] : EOF;
-}
-int spanUngetc(int c, void* userdata)
-{
-    Span* s = static_cast<Span*>(userdata);
-    if (s->at == 0)
-        return EOF;
-    --s->at;
-    return c;
-}
-long spanRead(void* to, long n, void* userdata)
-{
-    Span* s = static_cast<Span*>(userdata);
-    long got = 0;
-    for (; got < n && s->at < s->size; ++got)
-        static_cast<uint8_t*>(to)[got] = s->bytes[s->at++];
-    return got;
-}
-int spanPutc(int, void*) { return EOF; }
-long spanWrite(const void*, long, void*) { return 0; }
-int spanSeek(void* userdata, int offset)
-{
-    Span* s = static_cast<Span*>(userdata);
-    return offset >= 0 && s->skip(static_cast<uint64_t>(offset)) ? 0 : -1;
-}
-int spanEof(void* userdata) { return static_cast<Span*>(userdata)->left() == 0; }
-int spanError(void*) { return 0; }
-
-PACKFILE_VTABLE SPAN_VTABLE = {spanClose, spanGetc, spanUngetc, spanRead, spanPutc,
-                               spanWrite, spanSeek, spanEof,     spanError};
+PACKFILE_VTABLE READER_VTABLE = {readerClose, readerGetc, readerUngetc, readerRead, readerPutc,
+                                 readerWrite, readerSeek, readerEof,    readerError};
 
 // Unpacks size bytes from where in stands, as Allegro unpacks a packed
 // object (its packed size is not read: the unpacking takes the bytes it
 // needs), and moves in past the bytes taken. False when they run out first.
-bool unpack(Span& in, uint32_t size, std::vector<uint8_t>& out)
+bool unpack(ByteReader& in, uint32_t size, std::vector<uint8_t>& out)
 {
-    Span source{in.bytes + in.at, in.left()};
-    PACKFILE* file = pack_fopen_vtable(&SPAN_VTABLE, &source);
+    ByteReader source(in.data() + in.at(), in.left());
+    PACKFILE* file = pack_fopen_vtable(&READER_VTABLE, &source);
     LZSS_UNPACK_DATA* state = create_lzss_unpack_data();
     out.resize(size);
     int made = file && state ? lzss_read(file, state, static_cast<int>(size), out.data()) : 0;
@@ -138,23 +113,22 @@ bool unpack(Span& in, uint32_t size, std::vector<uint8_t>& out)
         free_lzss_unpack_data(state);
     if (file)
         pack_fclose(file);
-    return made == static_cast<int>(size) && in.skip(source.at);
+    return made == static_cast<int>(size) && in.skip(source.at());
 }
 
 // Walks a datafile's bytes as Allegro's reader takes them, and reckons the
 // memory the loaded objects will take.
 class Walk {
 public:
-    bool objectList(Span& in, int nesting, int* objects);
+    bool objectList(ByteReader& in, int nesting, int* objects);
 
 private:
-    bool object(Span& in, uint32_t type, int nesting);
-    bool contents(uint32_t type, Span& in, int nesting);
-    bool font(Span& in);
-    bool fontRanges(Span& in);
-    bool picture(Span& in);
-    bool sample(Span& in);
-    bool tune(Span& in);
+    bool object(ByteReader& in, uint32_t type, int nesting);
+    bool contents(uint32_t type, ByteReader& in, int nesting);
+    bool font(ByteReader& in);
+    bool picture(ByteReader& in);
+    bool sample(ByteReader& in);
+    bool tune(ByteReader& in);
     bool spend(uint64_t bytes)
     {
         memory_ += bytes;
@@ -165,23 +139,24 @@ private:
 };
 
 // An object count, then that many objects, each after its properties. What
-// follows the last object is never read.
-bool Walk::objectList(Span& in, int nesting, int* objects)
+// follows the last object is never read; the file may go on past it, but a
+// nested datafile, being an object, may not.
+bool Walk::objectList(ByteReader& in, int nesting, int* objects)
 {
     int32_t count = 0;
-    if (!in.s32(count) || count < 0 || static_cast<uint64_t>(count) > in.left() / SMALLEST_OBJECT)
+    if (!in.be32(count) || count < 0 || static_cast<uint64_t>(count) > in.left() / SMALLEST_OBJECT)
         return false;
     // The object array, its end marker included.
     if (!spend((static_cast<uint64_t>(count) + 1) * sizeof(DATAFILE)))
         return false;
     for (int32_t done = 0; done < count;) {
         uint32_t type = 0;
-        if (!in.u32(type))
+        if (!in.be32(type))
             return false;
         if (type == DAT_PROPERTY) {
             uint32_t property = 0;
             int32_t size = 0;
-            if (!in.u32(property) || !in.s32(size) || size < 0 || !in.skip(static_cast<uint64_t>(size)) ||
+            if (!in.be32(property) || !in.be32(size) || size < 0 || !in.skip(static_cast<uint64_t>(size)) ||
                 !spend(static_cast<uint64_t>(size) + 1 + sizeof(DATAFILE_PROPERTY)))
                 return false;
             continue;
@@ -198,30 +173,34 @@ bool Walk::objectList(Span& in, int nesting, int* objects)
 // Both sizes (the reader never uses the packed one), then the object's
 // bytes: as many as its unpacked size says, or for a packed object (a
 // negative unpacked size) the packed bytes that unpack into that many.
-bool Walk::object(Span& in, uint32_t type, int nesting)
+bool Walk::object(ByteReader& in, uint32_t type, int nesting)
 {
     uint32_t packedSize = 0;
     int32_t size = 0;
     // An object typed as the end marker would end the array early.
-    if (static_cast<int32_t>(type) == DAT_END || !in.u32(packedSize) || !in.s32(size))
+    if (static_cast<int32_t>(type) == DAT_END || !in.be32(packedSize) || !in.be32(size))
         return false;
+    ByteReader chunk;
+    std::vector<uint8_t> unpacked;
     if (size >= 0) {
-        Span chunk{in.bytes + in.at, static_cast<uint64_t>(size)};
-        return in.skip(static_cast<uint64_t>(size)) && contents(type, chunk, nesting);
+        if (!in.part(static_cast<uint64_t>(size), chunk))
+            return false;
+    } else {
+        int64_t unpackedSize = -static_cast<int64_t>(size);
+        if (unpackedSize > MAX_DATAFILE_BYTES || !spend(static_cast<uint64_t>(unpackedSize)) ||
+            !unpack(in, static_cast<uint32_t>(unpackedSize), unpacked))
+            return false;
+        chunk = ByteReader(unpacked);
     }
-    int64_t unpacked = -static_cast<int64_t>(size);
-    std::vector<uint8_t> bytes;
-    if (unpacked > MAX_DATAFILE_BYTES || !spend(static_cast<uint64_t>(unpacked)) ||
-        !unpack(in, static_cast<uint32_t>(unpacked), bytes))
-        return false;
-    Span chunk{bytes.data(), bytes.size()};
-    return contents(type, chunk, nesting);
+    // The walk reads an object as the reader does: where it leaves bytes of
+    // the object unread, the two read it differently.
+    return contents(type, chunk, nesting) && chunk.left() == 0;
 }
 
 // The object types Allegro's reader decodes are walked, but for run-length
 // sprites, whose runs are not walked here (the game has none): they are
 // refused. The reader keeps every other type as its bytes.
-bool Walk::contents(uint32_t type, Span& in, int nesting)
+bool Walk::contents(uint32_t type, ByteReader& in, int nesting)
 {
     switch (type) {
     case DAT_FILE:
@@ -239,49 +218,28 @@ bool Walk::contents(uint32_t type, Span& in, int nesting)
     case DAT_RLE_SPRITE:
         return false;
     default:
-        return spend(in.size);
+        return spend(in.size()) && in.skip(in.size());
     }
 }
 
-// A font: 0 for ranges of glyphs, or one of the obsolete formats of 95
-// glyphs: 8x8 or 8x16 bit patterns, or 8-bit pictures of their own size.
-bool Walk::font(Span& in)
+// A font: its format, 0 for ranges of glyphs, then its ranges, each with its
+// depth (1 for bit patterns, else the depth of its glyphs' pictures), its
+// first and last character and a glyph for each. Neither Allegro's grabber
+// nor the game's generator writes the older formats (fixed glyphs of 8x8 or
+// 8x16, or proportional 8-bit glyphs), which are refused. A font is either
+// all bit patterns or all pictures: the reader crashes on a font that mixes
+// them.
+bool Walk::font(ByteReader& in)
 {
-    uint32_t format = 0;
-    if (!in.u16(format))
-        return false;
-    switch (format) {
-    case 0:
-        return fontRanges(in);
-    case 8:
-    case 16:
-        return in.skip(OLD_FONT_GLYPHS * format) && spend(OLD_FONT_GLYPHS * pictureMemory(8, format));
-    case 0xffff:
-        for (int glyph = 0; glyph < OLD_FONT_GLYPHS; ++glyph) {
-            uint32_t w = 0, h = 0;
-            if (!in.u16(w) || !in.u16(h) || !in.skip(static_cast<uint64_t>(w) * h) || !spend(pictureMemory(w, h)))
-                return false;
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Ranges of characters, each with its depth (1 for bit patterns, else the
-// depth of its glyphs' pictures), its first and last character and a glyph
-// for each. A font is either all bit patterns or all pictures: the reader
-// crashes on a font that mixes them.
-bool Walk::fontRanges(Span& in)
-{
-    uint32_t ranges = 0;
-    if (!in.u16(ranges) || ranges == 0 || ranges > MAX_FONT_RANGES)
+    uint32_t format = 0, ranges = 0;
+    if (!in.be16(format) || format != 0 || !in.be16(ranges) || ranges == 0 || ranges > MAX_FONT_RANGES)
         return false;
     bool firstMono = false;
+    int64_t glyphs = 0;
     for (uint32_t range = 0; range < ranges; ++range) {
         uint32_t depth = 0;
         int32_t first = 0, last = 0;
-        if (!in.u8(depth) || !in.s32(first) || !in.s32(last))
+        if (!in.u8(depth) || !in.be32(first) || !in.be32(last))
             return false;
         // The dat tool writes 8-bit glyph pictures as depth 0.
         bool mono = depth == 1;
@@ -292,14 +250,15 @@ bool Walk::fontRanges(Span& in)
             firstMono = mono;
         if (mono != firstMono || first < 0 || last < first || last > LAST_CODE_POINT)
             return false;
-        // Each glyph's size comes first, so the glyphs cannot outnumber the
-        // bytes left; the walk ends where they run out.
+        glyphs += static_cast<int64_t>(last) - first + 1;
+        if (glyphs > MAX_FONT_GLYPHS)
+            return false;
         for (int64_t c = first; c <= last; ++c) {
             uint32_t w = 0, h = 0;
-            if (!in.u16(w) || !in.u16(h))
+            if (!in.be16(w) || !in.be16(h) || w > MAX_GLYPH_SIDE || h > MAX_GLYPH_SIDE)
                 return false;
             uint64_t bytes = mono ? (w + 7) / 8 * static_cast<uint64_t>(h) : bytesPerPixel * w * h;
-            if (!in.skip(bytes) || !spend(pictureMemory(w, h)))
+            if (!in.skip(bytes) || !spend(pictureMemory(w, h) + conversionMemory(w, h)))
                 return false;
         }
     }
@@ -307,10 +266,10 @@ bool Walk::fontRanges(Span& in)
 }
 
 // A bitmap or compiled sprite: depth, width and height, then its pixels.
-bool Walk::picture(Span& in)
+bool Walk::picture(ByteReader& in)
 {
     uint32_t depth = 0, w = 0, h = 0;
-    if (!in.u16(depth) || !in.u16(w) || !in.u16(h))
+    if (!in.be16(depth) || !in.be16(w) || !in.be16(h))
         return false;
     uint64_t bytesPerPixel = storedBytesPerPixel(static_cast<int16_t>(depth));
     if (bytesPerPixel == 0)
@@ -320,11 +279,11 @@ bool Walk::picture(Span& in)
 
 // A sample: bits (8 or 16, negative for stereo), frequency, length in
 // sample frames, then the frames.
-bool Walk::sample(Span& in)
+bool Walk::sample(ByteReader& in)
 {
     uint32_t bits = 0, frequency = 0;
     int32_t length = 0;
-    if (!in.u16(bits) || !in.u16(frequency) || !in.s32(length) || length < 0)
+    if (!in.be16(bits) || !in.be16(frequency) || !in.be32(length) || length < 0)
         return false;
     int16_t signedBits = static_cast<int16_t>(bits);
     if (signedBits != 8 && signedBits != 16 && signedBits != -8 && signedBits != -16)
@@ -336,14 +295,14 @@ bool Walk::sample(Span& in)
 
 // A MIDI tune: beat divisions, then Allegro's fixed count of tracks (32),
 // each its length and bytes.
-bool Walk::tune(Span& in)
+bool Walk::tune(ByteReader& in)
 {
     uint32_t divisions = 0;
-    if (!in.u16(divisions))
+    if (!in.be16(divisions))
         return false;
     for (int track = 0; track < MIDI_TRACKS; ++track) {
         int32_t length = 0;
-        if (!in.s32(length) || length < 0 || !in.skip(static_cast<uint64_t>(length)) ||
+        if (!in.be32(length) || length < 0 || !in.skip(static_cast<uint64_t>(length)) ||
             !spend(static_cast<uint64_t>(length)))
             return false;
     }
@@ -362,8 +321,7 @@ bool readUnpacked(const char* path, std::vector<uint8_t>& stream)
     bool complete = std::fread(head, 1, sizeof head, raw) == sizeof head;
     std::fclose(raw);
     uint32_t magic = 0;
-    Span headSpan{head, sizeof head};
-    if (!complete || !headSpan.u32(magic) || (magic != F_PACK_MAGIC && magic != F_NOPACK_MAGIC))
+    if (!complete || !ByteReader(head, sizeof head).be32(magic) || (magic != F_PACK_MAGIC && magic != F_NOPACK_MAGIC))
         return false;
 
     PACKFILE* file = pack_fopen(path, F_READ_PACKED);
@@ -388,13 +346,13 @@ DATAFILE* loadCheckedDatafile(const char* path, int* objects)
     std::vector<uint8_t> stream;
     if (!readUnpacked(path, stream))
         return nullptr;
-    Span in{stream.data(), stream.size()};
+    ByteReader in(stream);
     uint32_t magic = 0;
     int count = 0;
     Walk walk;
     // Only the current datafile format: the much older one that Allegro's
     // reader also takes is not walked here, so it is refused.
-    if (!in.u32(magic) || magic != DAT_MAGIC || !walk.objectList(in, 0, &count))
+    if (!in.be32(magic) || magic != DAT_MAGIC || !walk.objectList(in, 0, &count))
         return nullptr;
     DATAFILE* data = load_datafile(path);
     if (data && objects)

@@ -7,8 +7,11 @@ struct DATAFILE;
 // object count, every object's properties, type and size, and the contents
 // of each object type the reader decodes (nested datafiles, fonts, bitmaps
 // and sprites, samples, MIDI tunes), with every count and size inside its
-// object and the memory they ask for bounded. Packed files and packed
-// objects are walked as Allegro unpacks them. Anything else gives nullptr,
-// as a missing file does. On success, objects (if given) is the number of
+// object, the object's bytes taken up exactly, and the memory they ask for
+// bounded. Fonts are taken in the ranges format only, with a bounded number
+// of glyphs, each small enough for a GL texture, and their memory counts
+// what converting them to GL fonts takes. Packed files and packed objects
+// are walked as Allegro unpacks them. Anything else gives nullptr, as a
+// missing file does. On success, objects (if given) is the number of
 // objects before the returned array's end marker.
 DATAFILE* loadCheckedDatafile(const char* path, int* objects = nullptr);

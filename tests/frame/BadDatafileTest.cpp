@@ -1,7 +1,8 @@
-// Damaged datafiles, made from the generated res.dat: each is refused before
-// Allegro's reader takes it in, without a crash and without running away
-// with memory; valid variants (fewer objects, packed files and objects, a
-// nested datafile) still load.
+// Damaged datafiles, made from the generated res.dat or from scratch: each is
+// refused before Allegro's reader takes it in, without a crash and without
+// running away with memory; valid variants (fewer objects, packed files and
+// objects, a nested datafile, a glyph as large as a font may hold) still
+// load.
 #include "frame/checked/CheckedDatafile.h"
 
 #include "support/DatafileBytes.h"
@@ -46,7 +47,7 @@ uint64_t peakMemory()
 }
 
 struct DatafileCase {
-    const char* what;
+    std::string what;
     std::function<void(Bytes&)> change;
     int objects; // objects loaded, or -1 for a refused file
 };
@@ -112,6 +113,7 @@ protected:
                  set32(b, COUNT, 3);
              },
              3},
+            {"a HUD glyph of 256x256", [](Bytes& b) { addHudGlyphs(b, 1, 256, 256); }, 2},
 
             {"empty", [](Bytes& b) { b.clear(); }, -1},
             {"wrong file magic", [](Bytes& b) { b[MAGIC + 3] = 'x'; }, -1},
@@ -143,6 +145,32 @@ protected:
                  set16(b, SPACE_HEIGHT, 0xffff);
              },
              -1},
+            {"fonts of 95 fixed 8x8 glyphs", [](Bytes& b) { b = fontDatafile({fixedFont(8, 95), fixedFont(8, 95)}); },
+             -1},
+            {"fonts of 224 fixed 8x16 glyphs",
+             [](Bytes& b) { b = fontDatafile({fixedFont(16, 224), fixedFont(16, 224)}); }, -1},
+            {"fonts of proportional glyphs, the 96th claiming 46000x46000",
+             [](Bytes& b) { b = fontDatafile({proportionalFont(46000, 46000), proportionalFont(46000, 46000)}); },
+             -1},
+            {"a HUD glyph of 20000x1", [](Bytes& b) { addHudGlyphs(b, 1, 20000, 1); }, -1},
+            {"a HUD glyph of 257x1", [](Bytes& b) { addHudGlyphs(b, 1, 257, 1); }, -1},
+            {"a HUD glyph of 1x257", [](Bytes& b) { addHudGlyphs(b, 1, 1, 257); }, -1},
+            {"500,000 more HUD glyphs of 1x1", [](Bytes& b) { addHudGlyphs(b, 500000, 1, 1); }, -1},
+            // Fewer than a font may have and loaded in a few megabytes, but
+            // converted to a GL font they took a texture of 8192x16384 at 4
+            // bytes a pixel (Mesa).
+            {"3500 more HUD glyphs of 8x8", [](Bytes& b) { addHudGlyphs(b, 3500, 8, 8); }, -1},
+            {"a HUD font object with a byte to spare", [](Bytes& b) { appendToHud(b, {0}); }, -1},
+            {"a nested datafile with a byte to spare",
+             [](Bytes& b) {
+                 Bytes object = nested(b, 2);
+                 object.push_back(0);
+                 set32(object, 4, get32(object, 4) + 1);
+                 set32(object, 8, get32(object, 8) + 1);
+                 b.insert(b.end(), object.begin(), object.end());
+                 set32(b, COUNT, 3);
+             },
+             -1},
             {"a nested datafile claiming one object more",
              [](Bytes& b) {
                  Bytes object = nested(b, 3);
@@ -165,9 +193,9 @@ protected:
              -1},
         };
         for (size_t cut : {3, 8, 12, 16, 30, 48, 54, 60, 100, 1000, 100000})
-            all.push_back({"cut short", [cut](Bytes& b) { b.resize(cut); }, -1});
+            all.push_back({"cut at " + std::to_string(cut) + " bytes", [cut](Bytes& b) { b.resize(cut); }, -1});
         for (unsigned seed : {1u, 2u, 3u})
-            all.push_back({"random bytes after byte 16",
+            all.push_back({"random bytes after byte 16, seed " + std::to_string(seed),
                            [seed](Bytes& b) {
                                std::mt19937 random(seed);
                                for (size_t at = 16; at < b.size(); ++at)
@@ -189,35 +217,44 @@ TEST_F(BadDatafileTest, ADamagedDatafileIsRefusedAndAValidOneLoadsWhole)
 {
     uint64_t memoryBefore = peakMemory();
     std::string path = dir.file("res.dat");
+    // Every case is tried and each failure names its case, so that one
+    // failing case hides none of the others.
     for (const DatafileCase& c : cases()) {
         Bytes bytes = good;
         c.change(bytes);
-        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(bytes.size()) + " bytes");
+        const std::string what = c.what + ", " + std::to_string(bytes.size()) + " bytes";
         writeFileBytes(path, bytes);
         int objects = -1;
         DATAFILE* data = loadCheckedDatafile(path.c_str(), &objects);
         if (c.objects < 0) {
-            EXPECT_EQ(data, nullptr);
+            EXPECT_EQ(data, nullptr) << what << ": loaded";
+        } else if (!data) {
+            ADD_FAILURE() << what << ": refused";
+        } else if (objects != c.objects) {
+            ADD_FAILURE() << what << ": " << objects << " objects loaded, not " << c.objects;
         } else {
-            ASSERT_NE(data, nullptr);
-            ASSERT_EQ(objects, c.objects);
-            EXPECT_EQ(data[objects].type, DAT_END);
+            EXPECT_EQ(data[objects].type, DAT_END) << what;
             for (int i = 0; i < objects && i < 2; ++i) {
-                ASSERT_EQ(data[i].type, DAT_FONT) << i;
+                if (data[i].type != DAT_FONT) {
+                    ADD_FAILURE() << what << ": object " << i << " is no font";
+                    continue;
+                }
                 FONT* font = static_cast<FONT*>(data[i].dat);
-                EXPECT_EQ(get_font_range_begin(font, 0), ' ');
-                EXPECT_EQ(get_font_range_end(font, 0), '~');
-                EXPECT_GT(text_length(font, "Score"), 20);
+                EXPECT_EQ(get_font_range_begin(font, 0), ' ') << what << ", font " << i;
+                EXPECT_GE(get_font_range_end(font, 0), '~') << what << ", font " << i;
+                EXPECT_GT(text_length(font, "Score"), 20) << what << ", font " << i;
             }
-            if (objects == 3) {
-                ASSERT_EQ(data[2].type, DAT_FILE);
+            if (objects == 3 && data[2].type == DAT_FILE) {
                 DATAFILE* inner = static_cast<DATAFILE*>(data[2].dat);
-                EXPECT_EQ(inner[0].type, DAT_FONT);
-                EXPECT_EQ(inner[1].type, DAT_FONT);
-                EXPECT_EQ(inner[2].type, DAT_END);
+                EXPECT_EQ(inner[0].type, DAT_FONT) << what;
+                EXPECT_EQ(inner[1].type, DAT_FONT) << what;
+                EXPECT_EQ(inner[2].type, DAT_END) << what;
+            } else if (objects == 3) {
+                ADD_FAILURE() << what << ": object 2 is no datafile";
             }
-            unload_datafile(data);
         }
+        if (data)
+            unload_datafile(data);
     }
     // Allegro's reader left to itself grows without bound on a range that
     // ends at 0x7fffffff.

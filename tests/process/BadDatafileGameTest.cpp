@@ -44,9 +44,16 @@ TEST(BadDatafileGame, ADamagedDatafileCountsAsMissingAndAFontThatPrintsNothingAs
         {"an object count of 3", [](Bytes& b) { set32(b, COUNT, 3); }, "0 0", {DATAFILE_BOX}},
         {"a range ending at 0x7fffffff", [](Bytes& b) { set32(b, LAST, 0x7fffffff); }, "0 0", {DATAFILE_BOX}},
         {"a font of depth 7", [](Bytes& b) { b[DEPTH] = 7; }, "0 0", {DATAFILE_BOX}},
+        {"fonts of proportional glyphs, the 96th claiming 46000x46000",
+         [](Bytes& b) { b = fontDatafile({proportionalFont(46000, 46000), proportionalFont(46000, 46000)}); },
+         "0 0",
+         {DATAFILE_BOX}},
+        {"a HUD glyph of 20000x1", [](Bytes& b) { addHudGlyphs(b, 1, 20000, 1); }, "0 0", {DATAFILE_BOX}},
+        {"500,000 more HUD glyphs of 1x1", [](Bytes& b) { addHudGlyphs(b, 500000, 1, 1); }, "0 0", {DATAFILE_BOX}},
         {"a HUD space zero pixels wide", narrowHudSpace, "0 1", {FONT_BOX}},
         {"a menu font without the letters", [](Bytes& b) { endMenuRangeAt(b, '@'); }, "1 0", {FONT_BOX}},
     };
+    // Every case runs, and each failure names its case.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes bytes = good;
@@ -55,7 +62,10 @@ TEST(BadDatafileGame, ADamagedDatafileCountsAsMissingAndAFontThatPrintsNothingAs
         makeFolder(dir, bytes);
         MessageLog boxes;
         ChildProcess p({std::string(DRAXELON_TEST_BIN_DIR) + "/startup_probe"}, dir.path());
-        ASSERT_TRUE(p.waitFor(60));
+        if (!p.waitFor(60)) {
+            ADD_FAILURE() << "still starting after 60 s: " << p.output();
+            continue;
+        }
         EXPECT_TRUE(p.exited()) << "signal " << p.signal();
         EXPECT_EQ(p.exitCode(), 0) << p.output();
         EXPECT_NE(p.output().find(std::string("started fonts ") + c.fonts + " "), std::string::npos) << p.output();

@@ -1,11 +1,41 @@
 #include "support/DatafileBytes.h"
 
+#include "frame/checked/ByteReader.h"
 #include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
 
 namespace datafile_bytes {
 
-uint32_t get32(const Bytes& b, size_t at) { return get16(b, at) << 16 | get16(b, at + 2); }
-uint32_t get16(const Bytes& b, size_t at) { return static_cast<uint32_t>(b[at]) << 8 | b[at + 1]; }
+namespace {
+
+void put16(Bytes& b, uint32_t v)
+{
+    b.push_back(static_cast<uint8_t>(v >> 8));
+    b.push_back(static_cast<uint8_t>(v));
+}
+
+void put32(Bytes& b, uint32_t v)
+{
+    put16(b, v >> 16);
+    put16(b, v & 0xffff);
+}
+
+} // namespace
+
+uint32_t get32(const Bytes& b, size_t at)
+{
+    uint32_t value = 0;
+    EXPECT_TRUE(ByteReader(b).be32At(at, value)) << "no 32-bit field at " << at << " of " << b.size();
+    return value;
+}
+
+uint32_t get16(const Bytes& b, size_t at)
+{
+    uint32_t value = 0;
+    EXPECT_TRUE(ByteReader(b).be16At(at, value)) << "no 16-bit field at " << at << " of " << b.size();
+    return value;
+}
 
 void set32(Bytes& b, size_t at, uint32_t v)
 {
@@ -34,11 +64,81 @@ void narrowHudSpace(Bytes& b)
 void endMenuRangeAt(Bytes& b, uint32_t last)
 {
     // The menu font follows the HUD font: its name property, then its type
-    // and sizes, then the font's format, range count, depth and first
-    // character.
+    // and sizes, then the font's format, range count, depth, first and last
+    // character and its glyphs, 24-bit like the HUD font's.
     size_t menu = HUD_FONT + get32(b, HUD_SIZE);
     size_t type = menu + 12 + get32(b, menu + 8);
-    set32(b, type + 12 + LAST - HUD_FONT, last);
+    size_t font = type + 12;
+    size_t range = font + FIRST - HUD_FONT;
+    size_t glyph = font + SPACE_WIDTH - HUD_FONT;
+    for (uint32_t c = get32(b, range); c <= last; ++c)
+        glyph += 4 + 3 * static_cast<size_t>(get16(b, glyph)) * get16(b, glyph + 2);
+    size_t end = font + get32(b, type + 8);
+    b.erase(b.begin() + glyph, b.begin() + end);
+    set32(b, range + 4, last);
+    set32(b, type + 4, static_cast<uint32_t>(glyph - font));
+    set32(b, type + 8, static_cast<uint32_t>(glyph - font));
+}
+
+void appendToHud(Bytes& b, const Bytes& more)
+{
+    uint32_t size = get32(b, HUD_SIZE);
+    b.insert(b.begin() + HUD_FONT + size, more.begin(), more.end());
+    set32(b, HUD_PACKED_SIZE, size + static_cast<uint32_t>(more.size()));
+    set32(b, HUD_SIZE, size + static_cast<uint32_t>(more.size()));
+}
+
+void addHudGlyphs(Bytes& b, uint32_t count, uint32_t w, uint32_t h)
+{
+    // 24-bit glyphs, like the rest of the font.
+    Bytes glyph;
+    put16(glyph, w);
+    put16(glyph, h);
+    glyph.resize(glyph.size() + 3 * static_cast<size_t>(w) * h, 0xff);
+    Bytes glyphs;
+    glyphs.reserve(glyph.size() * count);
+    for (uint32_t i = 0; i < count; ++i)
+        glyphs.insert(glyphs.end(), glyph.begin(), glyph.end());
+    appendToHud(b, glyphs);
+    set32(b, LAST, get32(b, LAST) + count);
+}
+
+Bytes fontDatafile(const std::vector<Bytes>& fonts)
+{
+    Bytes b = {'s', 'l', 'h', '.', 'A', 'L', 'L', '.'};
+    put32(b, static_cast<uint32_t>(fonts.size()));
+    for (const Bytes& font : fonts) {
+        b.insert(b.end(), {'F', 'O', 'N', 'T'});
+        put32(b, static_cast<uint32_t>(font.size()));
+        put32(b, static_cast<uint32_t>(font.size()));
+        b.insert(b.end(), font.begin(), font.end());
+    }
+    return b;
+}
+
+Bytes fixedFont(uint32_t height, int glyphs)
+{
+    Bytes b;
+    put16(b, height);
+    // Every glyph a box: its top and bottom rows full, its sides in between.
+    for (int glyph = 0; glyph < glyphs; ++glyph)
+        for (uint32_t row = 0; row < height; ++row)
+            b.push_back(row == 0 || row + 1 == height ? 0xff : 0x81);
+    return b;
+}
+
+Bytes proportionalFont(uint32_t w, uint32_t h)
+{
+    Bytes b;
+    put16(b, 0xffff);
+    for (int glyph = 0; glyph < 95; ++glyph) {
+        put16(b, 8);
+        put16(b, 8);
+        b.resize(b.size() + 64, 1);
+    }
+    put16(b, w);
+    put16(b, h);
+    return b;
 }
 
 } // namespace datafile_bytes
