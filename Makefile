@@ -5,6 +5,8 @@
 #   make play DELIVERABLE=draxelon-800x600-window   start another build
 #   make test            install what is missing, build, run every test
 #   make bench           build, then measure the cost of the game's frames (BENCH_ARGS="--rounds 5")
+# Variables: BUILD (build folder, default build), JOBS (parallel compiles,
+# default every core), CMAKE_FLAGS (added to the cmake configure line).
 
 BUILD ?= build
 DELIVERABLE ?= draxelon-1024x768-window
@@ -13,8 +15,12 @@ JOBS ?= $(shell nproc)
 
 BUILD_PACKAGES := g++ make cmake pkg-config liballegro4-dev liballeggl4-dev libdumb1-dev libaldmb1-dev libx11-dev libxxf86vm-dev \
 	libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libcairo2-dev libfreetype-dev fonts-dejavu-core
-# A private virtual X server, for the tests and the benchmark.
-VIRTUAL_X_PACKAGES := xvfb xauth x11-utils
+# What the game needs beside its libraries: xmessage (in x11-utils) shows its
+# message boxes; without it, each box's text goes to stdout.
+RUN_PACKAGES := x11-utils
+# A private virtual X server, for the tests and the benchmark (xdpyinfo, which
+# waits for it to start, comes with x11-utils above).
+VIRTUAL_X_PACKAGES := xvfb xauth
 TEST_PACKAGES := libgtest-dev xdotool imagemagick sox
 FULLSCREEN_TEST_PACKAGES := xserver-xorg-core xserver-xorg-video-dummy
 
@@ -32,7 +38,7 @@ install = @m="$(call missing,$(1))"; if [ -n "$$m" ]; then \
 all: build
 
 deps:
-	$(call install,$(BUILD_PACKAGES))
+	$(call install,$(BUILD_PACKAGES) $(RUN_PACKAGES))
 
 virtual-x-deps: deps
 	$(call install,$(VIRTUAL_X_PACKAGES))

@@ -83,6 +83,7 @@ struct Measure {
     double drawFlipMs = 0.0;    // median per frame
     double logicUsMedian = 0.0; // per simulation step
     double logicUsP95 = 0.0;
+    bool hasFps = true; // not for the rows drawn in turns, which share their frames
     bool hasLogic = false;
 };
 
@@ -200,7 +201,7 @@ void runFloorInTurns(GameObjects& g, int frames, Measure* cheap, Measure* old)
     setOldWay(g, false);
     Measure* out[2] = {cheap, old};
     for (int b = 0; b < 2; ++b) {
-        out[b]->fps = 0.0;
+        out[b]->hasFps = false;
         out[b]->cpuMsPerFrame = quantile(cpu[b], 0.5) / 1e6;
         out[b]->drawFlipMs = quantile(draw[b], 0.5) / 1e6;
     }
@@ -306,17 +307,47 @@ std::string spread(const std::vector<double>& v, const char* format)
     return std::string(a) + "/" + b + "/" + c;
 }
 
+// Prints rows of cells, the first row the header, each column as wide as its
+// widest cell and two spaces apart, so that the table stays as narrow as its
+// figures allow.
+void printColumns(const std::vector<std::vector<std::string>>& lines)
+{
+    std::vector<size_t> width;
+    for (const std::vector<std::string>& line : lines) {
+        width.resize(std::max(width.size(), line.size()), 0);
+        for (size_t c = 0; c < line.size(); ++c)
+            width[c] = std::max(width[c], line[c].size());
+    }
+    for (const std::vector<std::string>& line : lines) {
+        std::string text;
+        for (size_t c = 0; c < line.size(); ++c) {
+            text += line[c];
+            if (c + 1 < line.size())
+                text += std::string(width[c] - line[c].size() + 2, ' ');
+        }
+        std::printf("%s\n", text.c_str());
+    }
+}
+
+// Where a figure does not apply to a row.
+const char* const NOT_APPLICABLE = "-";
+
 void printTable(const std::vector<Row>& rows, const std::vector<double>& toTitle)
 {
     const std::vector<Measure>& floor = rows[0].runs;
     std::printf("\nEach cell: min/median/max over %zu rounds. Ratios are to the floor-only\n"
-                "reference of the same round. draw+flip: median per frame; logic: per step.\n"
-                "The two rows in turns alternate frame by frame; their CPU is a per-frame median.\n\n",
+                "reference of the same round; draw+flip is the median per frame.\n"
+                "The two rows in turns alternate frame by frame, so they have no frame rate\n"
+                "of their own; their CPU is a per-frame median.\n\n",
                 floor.size());
-    std::printf("%-14s %-16s %-20s %-18s %-17s %-18s %-18s %-16s\n", "scene", "fps", "CPU ms/frame",
-                "draw+flip ms", "logic us median", "logic us p95", "CPU / floor", "draw / floor");
+    // Two tables, so that each fits in a terminal: what a frame costs, then
+    // how that compares to the floor and what the game's logic takes.
+    std::vector<std::vector<std::string>> frames = {{"scene", "fps", "CPU ms/frame", "draw+flip ms"}};
+    std::vector<std::vector<std::string>> costs = {
+        {"scene", "CPU / floor", "draw / floor", "logic us/step", "logic p95"}};
     for (const Row& row : rows) {
         std::vector<double> fps, cpu, draw, lm, lp, cpuRatio, drawRatio;
+        bool hasFps = false;
         bool hasLogic = false;
         for (size_t i = 0; i < row.runs.size(); ++i) {
             const Measure& m = row.runs[i];
@@ -325,16 +356,24 @@ void printTable(const std::vector<Row>& rows, const std::vector<double>& toTitle
             draw.push_back(m.drawFlipMs);
             lm.push_back(m.logicUsMedian);
             lp.push_back(m.logicUsP95);
+            hasFps = hasFps || m.hasFps;
             hasLogic = hasLogic || m.hasLogic;
             cpuRatio.push_back(m.cpuMsPerFrame / floor[i].cpuMsPerFrame);
             drawRatio.push_back(m.drawFlipMs / floor[i].drawFlipMs);
         }
-        std::printf("%-14s %-16s %-20s %-18s %-17s %-18s %-18s %-16s\n", row.name, spread(fps, "%.1f").c_str(),
-                    spread(cpu, "%.2f").c_str(), spread(draw, "%.2f").c_str(),
-                    hasLogic ? spread(lm, "%.0f").c_str() : "-", hasLogic ? spread(lp, "%.0f").c_str() : "-",
-                    spread(cpuRatio, "%.2f").c_str(), spread(drawRatio, "%.2f").c_str());
+        frames.push_back({row.name, hasFps ? spread(fps, "%.1f") : NOT_APPLICABLE, spread(cpu, "%.2f"),
+                          spread(draw, "%.2f")});
+        costs.push_back({row.name, spread(cpuRatio, "%.2f"), spread(drawRatio, "%.2f"),
+                         hasLogic ? spread(lm, "%.0f") : NOT_APPLICABLE,
+                         hasLogic ? spread(lp, "%.0f") : NOT_APPLICABLE});
     }
+    printColumns(frames);
+    std::printf("\nlogic us/step: the median time of one simulation step; logic p95: its 95th\n"
+                "percentile. \"-\": the row runs no game logic.\n\n");
+    printColumns(costs);
+
     // What one outlined text adds to a frame, from the text rows.
+    std::printf("\nOne outlined text (floor + %d texts, less the floor), in us:\n", TEXTS_PER_FRAME);
     for (size_t row : {TEXT_ROW, OLD_TEXT_ROW}) {
         const std::vector<Measure>& texts = rows[row].runs;
         std::vector<double> textCpu, textDraw;
@@ -342,8 +381,7 @@ void printTable(const std::vector<Row>& rows, const std::vector<double>& toTitle
             textCpu.push_back((texts[i].cpuMsPerFrame - floor[i].cpuMsPerFrame) * 1000.0 / TEXTS_PER_FRAME);
             textDraw.push_back((texts[i].drawFlipMs - floor[i].drawFlipMs) * 1000.0 / TEXTS_PER_FRAME);
         }
-        std::printf("%sone outlined text%s (floor + %d texts, less the floor): CPU us %s, draw+flip us %s\n",
-                    row == TEXT_ROW ? "\n" : "", row == TEXT_ROW ? "" : ", old way", TEXTS_PER_FRAME,
+        std::printf("  %-9s CPU %s, draw+flip %s\n", row == TEXT_ROW ? "now:" : "old way:",
                     spread(textCpu, "%.0f").c_str(), spread(textDraw, "%.0f").c_str());
     }
     std::vector<double> ok;
@@ -351,11 +389,18 @@ void printTable(const std::vector<Row>& rows, const std::vector<double>& toTitle
         if (t >= 0.0)
             ok.push_back(t);
     if (ok.empty())
-        std::printf("\nlaunch to title's first frame: the game showed no title\n");
+        std::printf("\nLaunch to the title's first frame: the game showed no title\n");
     else
-        std::printf("\nlaunch to title's first frame, s: %s (%zu of %zu launches)\n", spread(ok, "%.3f").c_str(),
+        std::printf("\nLaunch to the title's first frame, s: %s (%zu of %zu launches)\n", spread(ok, "%.3f").c_str(),
                     ok.size(), toTitle.size());
     std::fflush(stdout);
+}
+
+// Says on stderr what the benchmark measures now: a run takes minutes, and
+// the table comes only at the end.
+void progress(int round, int rounds, const char* what)
+{
+    std::fprintf(stderr, "round %d of %d: %s\n", round + 1, rounds, what);
 }
 
 } // namespace
@@ -372,6 +417,7 @@ int runBench(int argc, char** argv)
     }
 
     // Start-up is timed first, while nothing else of the benchmark runs.
+    std::fprintf(stderr, "launching the game %d times to time its start-up\n", rounds);
     std::vector<double> toTitle;
     for (int r = 0; r < rounds; ++r)
         toTitle.push_back(timeToTitle());
@@ -389,15 +435,23 @@ int runBench(int argc, char** argv)
     rows.push_back({"floor in turns", {}});
     rows.push_back({"  ...old way", {}});
     for (int r = 0; r < rounds; ++r) {
-        std::fprintf(stderr, "round %d of %d\n", r + 1, rounds);
+        progress(r, rounds, "floor only");
         rows[0].runs.push_back(runFloor(g, frames, false, false));
-        for (int s = 0; s < 3; ++s)
+        for (int s = 0; s < 3; ++s) {
+            progress(r, rounds, PLAY_SCENES[s].name);
             rows[1 + s].runs.push_back(runPlay(g, frames, PLAY_SCENES[s], false));
+        }
+        progress(r, rounds, "main menu");
         rows[4].runs.push_back(runMenu(g, frames));
+        progress(r, rounds, "floor + texts");
         rows[TEXT_ROW].runs.push_back(runFloor(g, frames, true, false));
+        progress(r, rounds, "floor + texts, old way");
         rows[OLD_TEXT_ROW].runs.push_back(runFloor(g, frames, true, true));
+        progress(r, rounds, "floor, old way");
         rows[7].runs.push_back(runFloor(g, frames, false, true));
+        progress(r, rounds, "level 1, old way");
         rows[8].runs.push_back(runPlay(g, frames, PLAY_SCENES[0], true));
+        progress(r, rounds, "floor in turns, both ways");
         Measure cheap, old;
         runFloorInTurns(g, frames, &cheap, &old);
         rows[9].runs.push_back(cheap);

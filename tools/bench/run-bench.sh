@@ -14,4 +14,9 @@ start_virtual_x
 export PATH="$root/tests/stubs:$PATH"
 
 cd "$build/run"
-"$build/tools/bench/draxelon-bench" "$@" 2> >(grep -v -e '^ALSA' -e '^$' >&2)
+# The table goes straight to stdout. Of stderr, ALSA's complaints about a
+# missing sound card are left out and the rest (the benchmark's progress)
+# passes a line at a time, so that it shows as the run goes on, ahead of the
+# table, in a file too. The pipeline ends with the benchmark's status.
+{ "$build/tools/bench/draxelon-bench" "$@" 2>&1 >&3 3>&- |
+    { grep --line-buffered -v -e '^ALSA' -e '^$' || true; } >&2; } 3>&1
