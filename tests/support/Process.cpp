@@ -174,8 +174,11 @@ void tapKey(const std::string& display, const std::string& window, const std::st
 
 bool screenshot(const std::string& display, const std::string& window, const std::string& pngPath)
 {
+    // Asked for a window that has gone, import says so and then waits for
+    // ever: a program that ended meanwhile must fail a test, not hang it.
     int status = -1;
-    runCommand("DISPLAY=" + display + " import -window " + window + " '" + pngPath + "' 2>/dev/null", &status);
+    runCommand("DISPLAY=" + display + " timeout 60 import -window " + window + " '" + pngPath + "' 2>/dev/null",
+               &status);
     return status == 0;
 }
 
