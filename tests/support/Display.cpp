@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/GlyphTable.h"
+#include "frame/platform/Platform.h"
 #include "game/Startup.h"
 
 #include <allegro.h>
@@ -23,7 +24,11 @@ void startTestDisplay()
     if (started)
         return;
     started = true;
-    ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0);
+    // Allegro starts as the game starts it, so a crash in a test ends the
+    // program at once: Allegro's own crash handler shuts Allegro down inside
+    // the handler, and waits for ever on a lock the crash left held (an
+    // abort inside malloc).
+    ASSERT_EQ(startAllegro(), 0);
     install_timer();
     install_keyboard();
     ASSERT_EQ(install_allegro_gl(), 0);
