@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 static const int TEST_W = 640;
@@ -28,7 +29,19 @@ void startTestDisplay()
     // program at once: Allegro's own crash handler shuts Allegro down inside
     // the handler, and waits for ever on a lock the crash left held (an
     // abort inside malloc).
-    ASSERT_EQ(startAllegro(), 0);
+    if (startAllegro() != 0) {
+        // Without a display every test would crash at its first drawing.
+        std::fflush(stdout);
+        reportNoDisplay();
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        const std::filesystem::path bin(DRAXELON_TEST_BIN_DIR);
+        std::fprintf(stderr,
+                     "%s needs an X display. tests/run-tests.sh starts a virtual one and runs the tests under it;"
+                     " for these tests alone:\n    %s/tests/run-tests.sh %s -R '^%s\\.'\n",
+                     program_invocation_short_name, DRAXELON_SOURCE_DIR, bin.parent_path().c_str(),
+                     test ? test->test_suite_name() : "");
+        std::exit(EXIT_FAILURE);
+    }
     install_timer();
     install_keyboard();
     ASSERT_EQ(install_allegro_gl(), 0);
