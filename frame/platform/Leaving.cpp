@@ -1,6 +1,6 @@
-// The ways the desktop asks the program to end: SIGINT, SIGTERM and SIGHUP,
-// the window's close button, and the X server going away; and the crash
-// signals.
+// The ways the desktop asks the program to end: SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT, the window's close button, and the X server going away; and the
+// crash signals.
 //
 // A full-screen build leaves the desktop in its mode unless something gives
 // the old mode back. The normal shutdown does (Allegro's exit handler); every
@@ -40,7 +40,12 @@ const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 // own handler only gets the mode back (full screen), then lets the signal do
 // what it would have done without Allegro.
 const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-const int CRASH_SIGNAL_COUNT = sizeof CRASH_SIGNALS / sizeof CRASH_SIGNALS[0];
+// What a user or another process sends to end the program (SIGQUIT ends it
+// at once, as a crash does). One the program inherited as ignored stays
+// ignored, as in any Unix program: nohup ignores SIGHUP, and a shell starts
+// its background jobs with SIGINT and SIGQUIT ignored. The game's handler
+// takes the place of the default action only.
+const int REQUEST_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // How long the game thread has to reach its next flip or wait after an
 // ending signal. A modal box or a long load can hold it longer; then the
@@ -81,7 +86,8 @@ XF86VidModeModeInfo* s_desktopMode = nullptr;
 int s_desktopViewX = 0;
 int s_desktopViewY = 0;
 
-struct sigaction s_beforeAllegro[CRASH_SIGNAL_COUNT];
+// Each signal's disposition before install_allegro put Allegro's handlers in.
+struct sigaction s_beforeAllegro[NSIG];
 
 // Ends the process by this signal's default action, as if no handler had
 // been installed, so the parent sees what ended it.
@@ -284,9 +290,7 @@ void onCrashSignal(int signal, siginfo_t* info, void*)
     // signal sent by a process or by the terminal (Ctrl+\ comes as
     // SI_KERNEL, as does a general protection fault) is raised again and
     // lands as this handler returns; either way it now ends the process.
-    for (int i = 0; i < CRASH_SIGNAL_COUNT; ++i)
-        if (CRASH_SIGNALS[i] == signal)
-            sigaction(signal, &s_beforeAllegro[i], nullptr);
+    sigaction(signal, &s_beforeAllegro[signal], nullptr);
     if (info->si_code <= 0 || info->si_code == SI_KERNEL)
         raise(signal);
 }
@@ -313,6 +317,23 @@ void addEndingSignals(sigset_t* set)
         sigaddset(set, signal);
 }
 
+// A request to end that was not left at its default action before Allegro
+// started keeps what it had: in a program just started, an inherited ignore.
+bool keepsDispositionBeforeAllegro(int signal)
+{
+    for (int request : REQUEST_SIGNALS)
+        if (request == signal)
+            return s_beforeAllegro[signal].sa_handler != SIG_DFL;
+    return false;
+}
+
+// Puts the game's handler in, or what the signal had before Allegro where
+// that stays.
+void handleSignal(int signal, const struct sigaction& handler)
+{
+    sigaction(signal, keepsDispositionBeforeAllegro(signal) ? &s_beforeAllegro[signal] : &handler, nullptr);
+}
+
 // Opens the program's own X connection; a full-screen build records the
 // desktop's mode on it before the game switches the mode.
 void openOwnDisplay()
@@ -330,14 +351,20 @@ void openOwnDisplay()
 
 int startAllegro()
 {
-    // Allegro installs its handlers inside install_allegro; the ending
-    // signals wait until this program's own handlers replace them. Threads
-    // started meanwhile keep them blocked, so they reach the others.
-    sigset_t ending, previousMask;
+    // Allegro installs its handlers inside install_allegro, over an
+    // inherited ignore too; the requests to end wait until this program's
+    // own handlers, or the ignores, replace them. Threads started meanwhile
+    // keep them blocked, so they reach the others.
+    sigset_t ending, requests, previousMask;
     addEndingSignals(&ending);
-    pthread_sigmask(SIG_BLOCK, &ending, &previousMask);
-    for (int i = 0; i < CRASH_SIGNAL_COUNT; ++i)
-        sigaction(CRASH_SIGNALS[i], nullptr, &s_beforeAllegro[i]);
+    sigemptyset(&requests);
+    for (int signal : REQUEST_SIGNALS)
+        sigaddset(&requests, signal);
+    pthread_sigmask(SIG_BLOCK, &requests, &previousMask);
+    for (int signal : REQUEST_SIGNALS)
+        sigaction(signal, nullptr, &s_beforeAllegro[signal]);
+    for (int signal : CRASH_SIGNALS)
+        sigaction(signal, nullptr, &s_beforeAllegro[signal]);
     std::atexit(dieOfRecordedSignal);
     // The server can go away while Allegro connects to it, too.
     XSetIOErrorHandler(displayLost);
@@ -363,13 +390,13 @@ int startAllegro()
         record.sa_mask = ending;
         record.sa_flags = SA_RESTART;
         for (int signal : ENDING_SIGNALS)
-            sigaction(signal, &record, nullptr);
+            handleSignal(signal, record);
         struct sigaction crash = {};
         crash.sa_sigaction = onCrashSignal;
         crash.sa_mask = ending;
         crash.sa_flags = SA_SIGINFO | SA_RESTART;
         for (int signal : CRASH_SIGNALS)
-            sigaction(signal, &crash, nullptr);
+            handleSignal(signal, crash);
         set_close_button_callback(requestClose);
     }
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);

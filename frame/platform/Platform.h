@@ -42,13 +42,16 @@ void checkLeaksBeforeLibrariesUnload();
 // Installs Allegro's system driver (install_allegro with SYSTEM_AUTODETECT,
 // errno and atexit) and returns its result. Once it is in, SIGINT, SIGTERM
 // and SIGHUP are only recorded, and the window's close button and a lost X
-// server are watched. A full-screen build records the desktop's video mode
-// here, before the game switches it. A second ending signal, a crash signal,
-// or a recorded signal that the game does not act on within a few seconds (a
-// modal box, a long load) end the program without its shutdown: the desktop
-// gets its mode back, a message box the game shows is closed, and the process
-// ends by that signal (where Allegro's own crash handler could hang). A crash
-// signal after the X server went away ends the program as a lost server does.
+// server are watched; but each of these signals, and SIGQUIT, stays ignored
+// where the program inherited it so (nohup, a shell's background job),
+// although install_allegro puts a handler of its own over the ignore. A
+// full-screen build records the desktop's video mode here, before the game
+// switches it. A second ending signal, a crash signal, or a recorded signal
+// that the game does not act on within a few seconds (a modal box, a long
+// load) end the program without its shutdown: the desktop gets its mode
+// back, a message box the game shows is closed, and the process ends by that
+// signal (where Allegro's own crash handler could hang). A crash signal after
+// the X server went away ends the program as a lost server does.
 int startAllegro();
 // Says on the terminal why no display could be opened.
 void reportNoDisplay();

@@ -111,9 +111,13 @@ const char* momentName(Moment m)
 // the moment a test needs.
 class GameRun {
 public:
+    // The game starts with the signals in ignoredSignals ignored, every
+    // other one at its default action.
     GameRun(const std::string& build, const std::string& display,
-            const std::map<std::string, std::string>& env = {}, const std::string& cwd = RUN_DIR)
-        : display_(display), build_(build), process_({RUN_DIR + "/" + build}, cwd, withDisplay(env, display))
+            const std::map<std::string, std::string>& env = {}, const std::string& cwd = RUN_DIR,
+            const std::vector<int>& ignoredSignals = {})
+        : display_(display), build_(build),
+          process_({RUN_DIR + "/" + build}, cwd, withDisplay(env, display), false, ignoredSignals)
     {
     }
 
@@ -401,6 +405,72 @@ TEST_F(LeavingTest, AFullScreenGameAskedToEndGivesTheDesktopItsModeBackEveryTime
 TEST_F(LeavingTest, AFullScreenGameEndedByACrashSignalGivesTheDesktopItsModeBackEveryTime)
 {
     endFullScreenGames({{"SIGSEGV", {SIGSEGV}, 0}, {"SIGQUIT", {SIGQUIT}, 0}}, 3);
+}
+
+// How a shell or nohup can hand an ending signal on to the game it starts.
+struct InheritedSignal {
+    int signal;
+    bool ignored;
+};
+
+const InheritedSignal INHERITED_SIGNALS[] = {{SIGHUP, true},  {SIGINT, true},  {SIGQUIT, true},  {SIGTERM, true},
+                                             {SIGHUP, false}, {SIGINT, false}, {SIGQUIT, false}, {SIGTERM, false}};
+
+// Sends the signal to a game of this build showing its title, the game
+// started with the signal ignored or at its default action. Ignored, the
+// signal leaves the game playing on (it goes on to the main menu), and a
+// later one the game handles still ends it, by that signal; at its default
+// action, the signal ends the game, which a shell shows as 128 plus the
+// signal's number. A full-screen game gives the desktop its mode back.
+void sendInheritedSignal(const std::string& build, const std::string& display, const InheritedSignal& row)
+{
+    const bool fullScreen = build == FULL_SCREEN;
+    const int desktopWidth = fullScreen ? videoModeWidth(display) : 0;
+    GameRun run(build, display, {}, RUN_DIR, row.ignored ? std::vector<int>{row.signal} : std::vector<int>{});
+    ASSERT_TRUE(run.reach(Moment::Title)) << run.ending();
+    if (fullScreen) {
+        ASSERT_EQ(videoModeWidth(display), 640);
+    }
+    kill(run.process().pid(), row.signal);
+    int ending = row.signal;
+    if (row.ignored) {
+        ASSERT_TRUE(run.reach(Moment::MainMenu)) << run.ending();
+        // The later signal must be one the game handles: with SIGTERM
+        // ignored, SIGINT at its default action.
+        ending = row.signal == SIGTERM ? SIGINT : SIGTERM;
+        kill(run.process().pid(), ending);
+    }
+    ASSERT_TRUE(run.process().waitFor(20)) << run.ending();
+    EXPECT_EQ(run.process().signal(), ending) << run.ending();
+    EXPECT_EQ(run.process().output().find(ALLEGRO_SIGNAL_SHUTDOWN), std::string::npos) << run.ending();
+    if (fullScreen) {
+        EXPECT_EQ(videoModeWidth(display), desktopWidth);
+    }
+}
+
+TEST_F(LeavingTest, AnEndingSignalInheritedAsIgnoredStaysIgnoredInAWindowedGame)
+{
+    for (const InheritedSignal& row : INHERITED_SIGNALS) {
+        SCOPED_TRACE("signal " + std::to_string(row.signal) + (row.ignored ? " ignored" : " at its default"));
+        sendInheritedSignal(WINDOWED, sharedDisplay(), row);
+    }
+    EXPECT_TRUE(boxes.lines().empty());
+}
+
+TEST_F(LeavingTest, AnEndingSignalInheritedAsIgnoredStaysIgnoredInAFullScreenGame)
+{
+    // One server serves every row: each row must find the desktop at its
+    // own mode, so a row that left it switched stops the test there.
+    XorgDummy xorg;
+    if (xorg.display().empty()) {
+        GTEST_SKIP() << "no Xorg dummy server here (packages xserver-xorg-core, xserver-xorg-video-dummy)";
+    }
+    for (const InheritedSignal& row : INHERITED_SIGNALS) {
+        SCOPED_TRACE("signal " + std::to_string(row.signal) + (row.ignored ? " ignored" : " at its default"));
+        ASSERT_EQ(videoModeWidth(xorg.display()), 1280) << "a row before left the mode switched";
+        sendInheritedSignal(FULL_SCREEN, xorg.display(), row);
+    }
+    EXPECT_TRUE(boxes.lines().empty());
 }
 
 TEST_F(LeavingTest, TheTerminalsQuitKeyEndsTheGameByItsSignal)

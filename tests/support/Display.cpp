@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/GlyphTable.h"
+#include "frame/platform/Platform.h"
 #include "game/Startup.h"
 
 #include <allegro.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 static const int TEST_W = 640;
@@ -23,7 +25,22 @@ void startTestDisplay()
     if (started)
         return;
     started = true;
-    ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0);
+    // Allegro starts as the game starts it, so a crash in a test ends the
+    // program at once: Allegro's own crash handler shuts Allegro down inside
+    // the handler, and waits for ever on a lock the crash left held (an
+    // abort inside malloc).
+    if (startAllegro() != 0) {
+        // Without a display every test would crash at its first drawing.
+        std::fflush(stdout);
+        reportNoDisplay();
+        const std::filesystem::path bin(DRAXELON_TEST_BIN_DIR);
+        std::fprintf(stderr,
+                     "%s needs an X display. tests/run-tests.sh starts a virtual one and runs the tests under it;"
+                     " for this program's tests alone:\n    %s/tests/run-tests.sh %s -L '^%s$'\n",
+                     program_invocation_short_name, DRAXELON_SOURCE_DIR, bin.parent_path().c_str(),
+                     program_invocation_short_name);
+        std::exit(EXIT_FAILURE);
+    }
     install_timer();
     install_keyboard();
     ASSERT_EQ(install_allegro_gl(), 0);

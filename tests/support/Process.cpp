@@ -13,13 +13,27 @@
 #include <unistd.h>
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& cwd,
-                           const std::map<std::string, std::string>& env, bool onTerminal)
+                           const std::map<std::string, std::string>& env, bool onTerminal,
+                           const std::vector<int>& ignoredSignals)
 {
     char pattern[] = "/tmp/draxelon-child-XXXXXX";
     int fd = mkstemp(pattern);
     outputPath_ = pattern;
     pid_ = onTerminal ? forkpty(&terminal_, nullptr, nullptr, nullptr) : fork();
     if (pid_ == 0) {
+        // An ignored signal and the signal mask survive exec: a test run
+        // from a background job (SIGINT and SIGQUIT ignored) or under nohup
+        // (SIGHUP) would hand those on to the program it tests.
+        struct sigaction action = {};
+        action.sa_handler = SIG_DFL;
+        for (int signal = 1; signal < NSIG; ++signal)
+            sigaction(signal, &action, nullptr);
+        action.sa_handler = SIG_IGN;
+        for (int signal : ignoredSignals)
+            sigaction(signal, &action, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         if (chdir(cwd.c_str()) != 0)
             _exit(127);
         // In the sanitizer build the children still report memory errors and
@@ -174,8 +188,11 @@ void tapKey(const std::string& display, const std::string& window, const std::st
 
 bool screenshot(const std::string& display, const std::string& window, const std::string& pngPath)
 {
+    // Asked for a window that has gone, import says so and then waits for
+    // ever: a program that ended meanwhile must fail a test, not hang it.
     int status = -1;
-    runCommand("DISPLAY=" + display + " import -window " + window + " '" + pngPath + "' 2>/dev/null", &status);
+    runCommand("DISPLAY=" + display + " timeout 60 import -window " + window + " '" + pngPath + "' 2>/dev/null",
+               &status);
     return status == 0;
 }
 

@@ -10,9 +10,13 @@ public:
     // Starts argv[0] (a path) in the folder cwd, with these environment
     // variables set or replaced on top of the test's own environment. Its
     // input is empty, or with onTerminal a terminal of its own that typed
-    // text reaches, as if a player had started it from a terminal.
+    // text reaches, as if a player had started it from a terminal. It starts
+    // with every signal at its default action and none blocked, whoever
+    // started the test, but for the signals in ignoredSignals, which it
+    // inherits as ignored, as from nohup or a shell's background job.
     ChildProcess(const std::vector<std::string>& argv, const std::string& cwd,
-                 const std::map<std::string, std::string>& env = {}, bool onTerminal = false);
+                 const std::map<std::string, std::string>& env = {}, bool onTerminal = false,
+                 const std::vector<int>& ignoredSignals = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
