@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -71,6 +72,54 @@ template <class List>
 void expectConsistentList(const List& list)
 {
     EXPECT_EQ(walkList(list), list.count);
+}
+
+// Parts of the names of table cases, which GoogleTest allows only letters,
+// digits and underscores: a number as "Minus1p5" for -1.5, "0p045" for 0.045.
+inline std::string numberName(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    std::string name;
+    for (const char* c = text; *c; ++c) {
+        if (*c == '-')
+            name += "Minus";
+        else if (*c == '.')
+            name += 'p';
+        else
+            name += *c;
+    }
+    return name;
+}
+
+inline std::string enemyTypeName(int32_t type)
+{
+    switch (type) {
+    case ENEMY_MINICOPTER: return "MiniCopter";
+    case ENEMY_GRUNT: return "Grunt";
+    case ENEMY_TANK: return "Tank";
+    case ENEMY_TANK_WRECK: return "TankWreck";
+    case ENEMY_MINE: return "Mine";
+    case ENEMY_PINKY: return "Pinky";
+    case ENEMY_ZOMBIE: return "Zombie";
+    case ENEMY_BRAIN: return "Brain";
+    case ENEMY_TURRET: return "Turret";
+    case ENEMY_MINE_DROPPER: return "MineDropper";
+    case ENEMY_BULLET: return "Bullet";
+    case ENEMY_SHRAPNEL: return "Shrapnel";
+    case ENEMY_HOMING_BULLET: return "HomingBullet";
+    }
+    return "Type" + std::to_string(type);
+}
+
+inline std::string difficultyName(int32_t difficulty)
+{
+    switch (difficulty) {
+    case DIFFICULTY_EASY: return "Easy";
+    case DIFFICULTY_NORMAL: return "Normal";
+    case DIFFICULTY_HARD: return "Hard";
+    }
+    return "Difficulty" + numberName(static_cast<float>(difficulty));
 }
 
 // A temporary folder, the working directory while the fixture lives, whose

@@ -74,7 +74,10 @@ TEST_P(BulletLifetimeTest, DiesOfAgeWithTenSparksAndNothingElse)
 
 INSTANTIATE_TEST_SUITE_P(Bullets, BulletLifetimeTest,
                          testing::Values(LifetimeCase{ENEMY_BULLET, 2500}, LifetimeCase{ENEMY_SHRAPNEL, 5001},
-                                         LifetimeCase{ENEMY_HOMING_BULLET, 500}));
+                                         LifetimeCase{ENEMY_HOMING_BULLET, 500}),
+                         [](const testing::TestParamInfo<LifetimeCase>& info) {
+                             return arenatest::enemyTypeName(info.param.type);
+                         });
 
 TEST_F(RealDataTest, SparksTakeTwentyRandomNumbersSizeFirstAndFlyOnAFlatEllipse)
 {
@@ -151,7 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ContactCase{ENEMY_SHRAPNEL, 0, 0.5f, 0},        // far away
                     ContactCase{ENEMY_HOMING_BULLET, 1, 0.0f, 0},
                     ContactCase{ENEMY_HOMING_BULLET, 0, 0.045f, 1}, // edges touch
-                    ContactCase{ENEMY_HOMING_BULLET, 0, 0.046f, 0}));
+                    ContactCase{ENEMY_HOMING_BULLET, 0, 0.046f, 0}),
+    // kind 1 is a craft's projectile, 0 a craft's body.
+    [](const testing::TestParamInfo<ContactCase>& info) {
+        const ContactCase& c = info.param;
+        return arenatest::enemyTypeName(c.type) + (c.kind == 1 ? "Shot" : "Body") +
+               (c.x == 0.0f ? "" : "AtX" + arenatest::numberName(c.x));
+    });
 
 // ---- The homing bullet -------------------------------------------------------
 

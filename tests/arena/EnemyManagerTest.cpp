@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         FactoryCase{ENEMY_BULLET, &typeid(EnemyBullet), &EnemyManager::bulletSheet, 0.02f, 0.08f, 1.0f, 0},
         FactoryCase{ENEMY_SHRAPNEL, &typeid(Shrapnel), &EnemyManager::bulletSheet, 0.03f, 0.04f, 100.0f, 0},
         FactoryCase{ENEMY_HOMING_BULLET, &typeid(HomingBullet), &EnemyManager::bulletSheet, 0.04f, 0.04f, 10.0f,
-                    0}));
+                    0}),
+    [](const testing::TestParamInfo<FactoryCase>& info) { return arenatest::enemyTypeName(info.param.type); });
 
 TEST_F(RealDataTest, UnknownTypesMakeNothing)
 {

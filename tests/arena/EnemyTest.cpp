@@ -39,7 +39,12 @@ INSTANTIATE_TEST_SUITE_P(Boxes, EnemyBoxTest,
                                          OverlapCase{0.0f, -0.1001f, 0.1f, 0.1f, 0}, // below, apart
                                          OverlapCase{0.06f, 0.06f, 0.02f, 0.02f, 1}, // corner touch
                                          OverlapCase{0.0f, 0.0f, 0.0f, 0.0f, 1},     // a point inside
-                                         OverlapCase{0.2f, 0.0f, 0.4f, 0.01f, 1}));  // the other box is wide
+                                         OverlapCase{0.2f, 0.0f, 0.4f, 0.01f, 1}),   // the other box is wide
+                         [](const testing::TestParamInfo<OverlapCase>& info) {
+                             const OverlapCase& c = info.param;
+                             return "X" + arenatest::numberName(c.x) + "Y" + arenatest::numberName(c.y) + "W" +
+                                    arenatest::numberName(c.w) + "H" + arenatest::numberName(c.h);
+                         });
 
 TEST_F(RealDataTest, DamageLowersHealthAndReplacesTheFlash)
 {
@@ -88,7 +93,11 @@ INSTANTIATE_TEST_SUITE_P(Bounds, ClampTest,
                          testing::Values(ClampCase{1.3f, -2.0f, 1.22f, -0.95f}, ClampCase{1.22f, 0.95f, 1.22f, 0.95f},
                                          ClampCase{-1.5f, 3.0f, -1.22f, 0.95f},
                                          ClampCase{-1.22f, -0.95f, -1.22f, -0.95f},
-                                         ClampCase{0.3f, -0.2f, 0.3f, -0.2f}));
+                                         ClampCase{0.3f, -0.2f, 0.3f, -0.2f}),
+                         [](const testing::TestParamInfo<ClampCase>& info) {
+                             return "X" + arenatest::numberName(info.param.x) + "Y" +
+                                    arenatest::numberName(info.param.y);
+                         });
 
 // ---- Deaths: score, text, explosion, sound --------------------------------
 
@@ -148,7 +157,10 @@ TEST_P(CreatureDeathTest, CreditsTheLastHitterOnceAndExplodes)
 
 INSTANTIATE_TEST_SUITE_P(Handlers, CreatureDeathTest,
                          testing::Values(DeathCase{ENEMY_GRUNT, 4},   // the base death
-                                         DeathCase{ENEMY_BRAIN, 1})); // award and explode
+                                         DeathCase{ENEMY_BRAIN, 1}), // award and explode
+                         [](const testing::TestParamInfo<DeathCase>& info) {
+                             return arenatest::enemyTypeName(info.param.type);
+                         });
 
 TEST_F(DeathTest, WithoutALastHitterTheTextShowsAndNobodyIsCredited)
 {
@@ -267,7 +279,11 @@ INSTANTIATE_TEST_SUITE_P(Sectors, MiniCopterFacingTest,
                          testing::Values(FacingCase{1.0f, 0.0f, 1}, FacingCase{1.0f, 1.0f, 3}, FacingCase{0.0f, 1.0f, 2},
                                          FacingCase{-1.0f, 1.0f, 6}, FacingCase{-1.0f, 0.0f, 4},
                                          FacingCase{-1.0f, -1.0f, 12}, FacingCase{0.0f, -1.0f, 8},
-                                         FacingCase{1.0f, -1.0f, 9}, FacingCase{1.0f, -0.1f, 1}));
+                                         FacingCase{1.0f, -1.0f, 9}, FacingCase{1.0f, -0.1f, 1}),
+                         [](const testing::TestParamInfo<FacingCase>& info) {
+                             return "TargetX" + arenatest::numberName(info.param.tx) + "Y" +
+                                    arenatest::numberName(info.param.ty);
+                         });
 
 TEST_F(RealDataTest, MiniCopterAtExactly22AndAHalfDegreesKeepsFacingPlusX)
 {

@@ -70,7 +70,10 @@ TEST_P(ParticleCap, SpawnStopsAbove200)
     expectConsistentList(ps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, ParticleCap, ::testing::Values(CapCase{200, 201}, CapCase{201, 201}));
+INSTANTIATE_TEST_SUITE_P(Counts, ParticleCap, ::testing::Values(CapCase{200, 201}, CapCase{201, 201}),
+                         [](const ::testing::TestParamInfo<CapCase>& info) {
+                             return "With" + std::to_string(info.param.before);
+                         });
 
 TEST_F(ParticleFixture, ExplosionSpawnsThreeSmokesThenFiveSparksFromSixteenDraws)
 {

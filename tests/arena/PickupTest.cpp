@@ -354,7 +354,10 @@ TEST_P(SurvivorMood, OnlyMoodsOneAndTwoShowABubble)
 
 INSTANTIATE_TEST_SUITE_P(Moods, SurvivorMood,
                          testing::Values(MoodCase{0, 0}, MoodCase{1, MOOD1}, MoodCase{2, MOOD2}, MoodCase{3, 0},
-                                         MoodCase{4, 0}));
+                                         MoodCase{4, 0}),
+                         [](const testing::TestParamInfo<MoodCase>& info) {
+                             return "Mood" + std::to_string(info.param.mood);
+                         });
 
 TEST_F(SurvivorTest, TheBubbleFadesOverThePauseAndTheRescuedSurvivorFadesWithoutGlow)
 {
@@ -411,7 +414,11 @@ INSTANTIATE_TEST_SUITE_P(Cycle, SurvivorPose,
                          testing::Values(PoseCase{0.0f, 0.0f, POSE0, 0.0f}, PoseCase{1.0f, 1.9f, POSE1, 1.0f},
                                          PoseCase{2.0f, 2.0f, POSE2, 2.0f}, PoseCase{3.0f, 0.0f, POSE1, 3.0f},
                                          PoseCase{0.0f, 2.1f, POSE1, 1.0f}, PoseCase{2.0f, 2.1f, POSE1, 3.0f},
-                                         PoseCase{3.0f, 2.1f, POSE0, 0.0f}));
+                                         PoseCase{3.0f, 2.1f, POSE0, 0.0f}),
+                         [](const testing::TestParamInfo<PoseCase>& info) {
+                             return "Frame" + arenatest::numberName(info.param.walkFrame) + "Timer" +
+                                    arenatest::numberName(info.param.walkTimer);
+                         });
 
 TEST_F(SurvivorTest, FacesAgainstItsWalkingDirection)
 {

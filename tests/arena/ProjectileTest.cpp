@@ -82,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(Records, ProjectileFire,
                                            FireCase{ProjectileKind::Missile, -1.0f, 120.0f, 1.0f},
                                            FireCase{ProjectileKind::Shot, 0.0f, 0.0f, 0.0f},
                                            FireCase{ProjectileKind::Missile, 55.0f, 55.0f, 1.0f},
-                                           FireCase{ProjectileKind::Shot, -1.5f, -1.5f, 0.0f}));
+                                           FireCase{ProjectileKind::Shot, -1.5f, -1.5f, 0.0f}),
+                         [](const ::testing::TestParamInfo<FireCase>& info) {
+                             return (info.param.kind == ProjectileKind::Missile ? "MissileDamage" : "ShotDamage") +
+                                    arenatest::numberName(info.param.damage);
+                         });
 
 TEST_F(ProjectileFixture, FireAppendsInOrderAndIgnoresUnknownKinds)
 {

@@ -15,6 +15,13 @@ using namespace enemytest;
 
 namespace {
 
+// The tables of this file pair a difficulty with its speed; each case is named
+// by its difficulty.
+std::string difficultyCaseName(const testing::TestParamInfo<std::pair<int32_t, float>>& info)
+{
+    return arenatest::difficultyName(info.param.first);
+}
+
 // ---- Grunt ---------------------------------------------------------------------
 
 Grunt* asGrunt(Enemy* e)
@@ -78,7 +85,8 @@ TEST_P(GruntWalkTest, ChoosesAtItsSecondUpdateWalksSixUpdatesThenRests)
 INSTANTIATE_TEST_SUITE_P(Difficulties, GruntWalkTest,
                          testing::Values(std::make_pair(DIFFICULTY_EASY, 0.02f),
                                          std::make_pair(DIFFICULTY_NORMAL, 0.04f),
-                                         std::make_pair(DIFFICULTY_HARD, 0.07f)));
+                                         std::make_pair(DIFFICULTY_HARD, 0.07f)),
+                         difficultyCaseName);
 
 class GruntChoiceTest : public RealDataTest {
 protected:
@@ -217,7 +225,8 @@ TEST_P(BrainSpeedTest, GlidesStraightAtItsTargetOnTopOfItsSpawnDrift)
 INSTANTIATE_TEST_SUITE_P(Difficulties, BrainSpeedTest,
                          testing::Values(std::make_pair(DIFFICULTY_EASY, 0.005f),
                                          std::make_pair(DIFFICULTY_NORMAL, 0.01f),
-                                         std::make_pair(DIFFICULTY_HARD, 0.03f)));
+                                         std::make_pair(DIFFICULTY_HARD, 0.03f)),
+                         difficultyCaseName);
 
 TEST_F(RealDataTest, BrainStaysInsideTheArena)
 {
@@ -348,7 +357,8 @@ TEST_P(ZombieChaseTest, ChasesWithInertiaUpToTheSpeedCap)
 INSTANTIATE_TEST_SUITE_P(Difficulties, ZombieChaseTest,
                          testing::Values(std::make_pair(DIFFICULTY_EASY, 0.02f),
                                          std::make_pair(DIFFICULTY_NORMAL, 0.05f),
-                                         std::make_pair(DIFFICULTY_HARD, 0.08f)));
+                                         std::make_pair(DIFFICULTY_HARD, 0.08f)),
+                         difficultyCaseName);
 
 TEST_F(RealDataTest, ZombieStaysInsideTheArena)
 {

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -329,17 +330,23 @@ void printColumns(const std::vector<std::vector<std::string>>& lines)
     }
 }
 
+// The word for n of a thing: "1 round", "3 rounds".
+const char* plural(long long n, const char* one, const char* many)
+{
+    return n == 1 ? one : many;
+}
+
 // Where a figure does not apply to a row.
 const char* const NOT_APPLICABLE = "-";
 
 void printTable(const std::vector<Row>& rows, const std::vector<double>& toTitle)
 {
     const std::vector<Measure>& floor = rows[0].runs;
-    std::printf("\nEach cell: min/median/max over %zu rounds. Ratios are to the floor-only\n"
+    std::printf("\nEach cell: min/median/max over %zu %s. Ratios are to the floor-only\n"
                 "reference of the same round; draw+flip is the median per frame.\n"
                 "The two rows in turns alternate frame by frame, so they have no frame rate\n"
                 "of their own; their CPU is a per-frame median.\n\n",
-                floor.size());
+                floor.size(), plural(static_cast<long long>(floor.size()), "round", "rounds"));
     // Two tables, so that each fits in a terminal: what a frame costs, then
     // how that compares to the floor and what the game's logic takes.
     std::vector<std::vector<std::string>> frames = {{"scene", "fps", "CPU ms/frame", "draw+flip ms"}};
@@ -391,8 +398,8 @@ void printTable(const std::vector<Row>& rows, const std::vector<double>& toTitle
     if (ok.empty())
         std::printf("\nLaunch to the title's first frame: the game showed no title\n");
     else
-        std::printf("\nLaunch to the title's first frame, s: %s (%zu of %zu launches)\n", spread(ok, "%.3f").c_str(),
-                    ok.size(), toTitle.size());
+        std::printf("\nLaunch to the title's first frame, s: %s (%zu of %zu %s)\n", spread(ok, "%.3f").c_str(),
+                    ok.size(), toTitle.size(), plural(static_cast<long long>(toTitle.size()), "launch", "launches"));
     std::fflush(stdout);
 }
 
@@ -403,21 +410,80 @@ void progress(int round, int rounds, const char* what)
     std::fprintf(stderr, "round %d of %d: %s\n", round + 1, rounds, what);
 }
 
+const int MIN_FRAMES = 10;
+
+void printUsage()
+{
+    std::fprintf(stderr,
+                 "Usage: draxelon-bench [--rounds N] [--frames N]\n"
+                 "  --rounds N  rounds of every scene, 1 or more (default 3)\n"
+                 "  --frames N  measured frames per scene and round, %d or more (default 300)\n"
+                 "Either may also be given as --rounds=N, --frames=N.\n",
+                 MIN_FRAMES);
+}
+
+// A whole number of at least min, and nothing else.
+bool parseCount(const char* text, int min, int* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || v < min || v > 1000000)
+        return false;
+    *value = static_cast<int>(v);
+    return true;
+}
+
+// Reads --rounds and --frames, each as "--name N" or "--name=N". Anything
+// else is refused with the usage, before anything is measured: a misspelt
+// option would otherwise run the full default for minutes.
+bool parseArgs(int argc, char** argv, int* rounds, int* frames)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        size_t eq = arg.find('=');
+        if (arg.compare(0, 2, "--") == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.erase(eq);
+            hasValue = true;
+        }
+        int* target = arg == "--rounds" ? rounds : arg == "--frames" ? frames : nullptr;
+        if (!target) {
+            std::fprintf(stderr, "draxelon-bench: unknown argument \"%s\"\n", argv[i]);
+            return false;
+        }
+        if (!hasValue) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "draxelon-bench: %s needs a number\n", arg.c_str());
+                return false;
+            }
+            value = argv[++i];
+        }
+        int min = target == rounds ? 1 : MIN_FRAMES;
+        if (!parseCount(value.c_str(), min, target)) {
+            std::fprintf(stderr, "draxelon-bench: %s takes a whole number of %d or more, not \"%s\"\n", arg.c_str(),
+                         min, value.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int runBench(int argc, char** argv)
 {
     int rounds = 3;
     int frames = 300;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--rounds") == 0)
-            rounds = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--frames") == 0)
-            frames = std::max(10, std::atoi(argv[i + 1]));
+    if (!parseArgs(argc, argv, &rounds, &frames)) {
+        printUsage();
+        return 2;
     }
 
     // Start-up is timed first, while nothing else of the benchmark runs.
-    std::fprintf(stderr, "launching the game %d times to time its start-up\n", rounds);
+    std::fprintf(stderr, "launching the game %d %s to time its start-up\n", rounds, plural(rounds, "time", "times"));
     std::vector<double> toTitle;
     for (int r = 0; r < rounds; ++r)
         toTitle.push_back(timeToTitle());

@@ -2,6 +2,7 @@
 # Runs the frame-cost benchmark of a build folder under a private virtual X
 # server, from the run folder (where the game reads its data).
 # Usage: tools/bench/run-bench.sh BUILD_DIR [--rounds N] [--frames N]
+# (the benchmark refuses any other argument with its usage and status 2).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 shift
