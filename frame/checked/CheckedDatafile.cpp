@@ -19,10 +19,6 @@ const long MAX_DATAFILE_MEMORY = 256L * 1024 * 1024;
 // Allegro's reader nests one call per nested datafile; no datafile of the
 // game nests at all.
 const int MAX_NESTING = 16;
-// Far more character ranges and glyphs than any font has (the game's hold
-// one range of 95 glyphs each).
-const uint32_t MAX_FONT_RANGES = 0x7fff;
-const int64_t MAX_FONT_GLYPHS = 4096;
 // The widest and tallest glyph: over four times the tallest line the game's
 // fonts may have (60 pixels), and a sixty-fourth of the largest texture Mesa
 // takes here (16384). The conversion to a GL font packs the glyphs into
@@ -30,6 +26,17 @@ const int64_t MAX_FONT_GLYPHS = 4096;
 // its glyphs fit: a glyph that fits in none (16384 wide here, where 16300
 // still converts and draws) splits it without end, until the stack runs out.
 const uint32_t MAX_GLYPH_SIDE = 256;
+// How much shorter than a font's tallest glyph its other glyphs may be. A
+// font is as tall as its tallest glyph, and the conversion to a GL font puts
+// each shorter glyph's pixels half the difference lower in its texture (as
+// Allegro centres it when it draws), while the glyph's texture coordinates
+// still start at its top and take in one row below it. Half of 3 rows, 1,
+// stays within that row and the glyph draws whole; from 4 rows on its
+// bottom rows are cut off and the rows of the texture above it show instead,
+// which are those of another glyph once the difference passes the gap
+// between glyphs: one glyph of 64 rows in a font of 28 garbles every text
+// drawn with it, though the glyph itself is never printed.
+const uint32_t MAX_GLYPH_HEIGHT_SPREAD = 3;
 // Text is decoded into Unicode code points; no character lies beyond.
 const int64_t LAST_CODE_POINT = 0x10ffff;
 // Every object takes at least its type and its two sizes.
@@ -44,6 +51,9 @@ uint64_t pictureMemory(uint64_t w, uint64_t h) { return 64 + 8 * h + 4 * w * h; 
 // (256 MB), 2000 of 8x8 one of 16384x8192. Measured with Mesa, fonts of
 // glyphs from 1x1 to 96x96 (24-bit, and mono up to 64x64), as many as this
 // reckoning lets through, never took more than 20 MB to convert.
+// This reckoning is also what bounds the glyphs of a file's fonts, and so
+// their ranges (each holds one glyph or more): at over 320 KB a glyph, no more
+// than 819 fit in the memory allowed.
 uint64_t conversionMemory(uint64_t w, uint64_t h) { return 320 * 1024 + 256 * w * h; }
 
 // Bytes a pixel of a picture of this colour depth takes in a datafile: 1
@@ -228,14 +238,14 @@ bool Walk::contents(uint32_t type, ByteReader& in, int nesting)
 // nor the game's generator writes the older formats (fixed glyphs of 8x8 or
 // 8x16, or proportional 8-bit glyphs), which are refused. A font is either
 // all bit patterns or all pictures: the reader crashes on a font that mixes
-// them.
+// them. Its glyphs, in all its ranges, are of nearly the same height.
 bool Walk::font(ByteReader& in)
 {
     uint32_t format = 0, ranges = 0;
-    if (!in.be16(format) || format != 0 || !in.be16(ranges) || ranges == 0 || ranges > MAX_FONT_RANGES)
+    if (!in.be16(format) || format != 0 || !in.be16(ranges) || ranges == 0)
         return false;
     bool firstMono = false;
-    int64_t glyphs = 0;
+    uint32_t shortest = MAX_GLYPH_SIDE, tallest = 0;
     for (uint32_t range = 0; range < ranges; ++range) {
         uint32_t depth = 0;
         int32_t first = 0, last = 0;
@@ -250,9 +260,6 @@ bool Walk::font(ByteReader& in)
             firstMono = mono;
         if (mono != firstMono || first < 0 || last < first || last > LAST_CODE_POINT)
             return false;
-        glyphs += static_cast<int64_t>(last) - first + 1;
-        if (glyphs > MAX_FONT_GLYPHS)
-            return false;
         for (int64_t c = first; c <= last; ++c) {
             uint32_t w = 0, h = 0;
             if (!in.be16(w) || !in.be16(h) || w > MAX_GLYPH_SIDE || h > MAX_GLYPH_SIDE)
@@ -260,9 +267,11 @@ bool Walk::font(ByteReader& in)
             uint64_t bytes = mono ? (w + 7) / 8 * static_cast<uint64_t>(h) : bytesPerPixel * w * h;
             if (!in.skip(bytes) || !spend(pictureMemory(w, h) + conversionMemory(w, h)))
                 return false;
+            shortest = std::min(shortest, h);
+            tallest = std::max(tallest, h);
         }
     }
-    return true;
+    return tallest - shortest <= MAX_GLYPH_HEIGHT_SPREAD;
 }
 
 // A bitmap or compiled sprite: depth, width and height, then its pixels.
