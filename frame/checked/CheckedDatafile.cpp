@@ -11,14 +11,27 @@
 
 namespace {
 
-// Largest datafile the game reads, once unpacked, and the most memory its
-// objects may take once loaded and their fonts converted: above the two
-// fonts it holds (about 100 MB as their conversion is reckoned below).
+// Largest datafile the game reads, once unpacked, and the most memory it
+// may take while Allegro's reader loads it (its bytes, still held, and its
+// objects) and once its fonts are converted: above the two fonts it holds
+// (about 100 MB as their conversion is reckoned below).
 const long MAX_DATAFILE_BYTES = 64L * 1024 * 1024;
 const long MAX_DATAFILE_MEMORY = 256L * 1024 * 1024;
 // Allegro's reader nests one call per nested datafile; no datafile of the
 // game nests at all.
 const int MAX_NESTING = 16;
+// The most objects a file may hold, those of its nested datafiles included,
+// and the most properties an object may have. Our generator writes two
+// objects with one property each, and Allegro's grabber a few properties an
+// object. Allegro's reader adds each property by walking and growing the
+// object's whole list of them, so that its time grows with the square of
+// their number: 100,000 empty properties on one object (a 1 MB file) took
+// 8 s to load on a busy machine. There, at these bounds, 4,096 objects of 64
+// empty properties each (3 MB) were walked and loaded in 0.13 s, and with
+// 230 bytes in each property (60 MB) in 0.9 s, less than one object of
+// 60 MB takes (1.1 s).
+const int64_t MAX_OBJECTS = 4096;
+const int MAX_PROPERTIES = 64;
 // The widest and tallest glyph: over four times the tallest line the game's
 // fonts may have (60 pixels), and a sixty-fourth of the largest texture Mesa
 // takes here (16384). The conversion to a GL font packs the glyphs into
@@ -55,6 +68,10 @@ uint64_t pictureMemory(uint64_t w, uint64_t h) { return 64 + 8 * h + 4 * w * h; 
 // their ranges (each holds one glyph or more): at over 320 KB a glyph, no more
 // than 819 fit in the memory allowed.
 uint64_t conversionMemory(uint64_t w, uint64_t h) { return 320 * 1024 + 256 * w * h; }
+
+// Memory a block asked of the C library's allocator takes: the bytes asked
+// and 8 of its own, in steps of 16, and never less than 32.
+uint64_t allocation(uint64_t bytes) { return std::max<uint64_t>(32, (bytes + 8 + 15) / 16 * 16); }
 
 // Bytes a pixel of a picture of this colour depth takes in a datafile: 1
 // (8-bit), 2 (15- and 16-bit), 3 (24- and 32-bit) or 4 (-32, with alpha);
@@ -146,6 +163,7 @@ private:
     }
 
     uint64_t memory_ = 0;
+    int64_t objects_ = 0; // in every list walked so far
 };
 
 // An object count, then that many objects, each after its properties. What
@@ -153,24 +171,40 @@ private:
 // nested datafile, being an object, may not.
 bool Walk::objectList(ByteReader& in, int nesting, int* objects)
 {
+    // The bytes walked stay in memory while Allegro's reader loads them.
+    if (nesting == 0 && !spend(in.size()))
+        return false;
     int32_t count = 0;
     if (!in.be32(count) || count < 0 || static_cast<uint64_t>(count) > in.left() / SMALLEST_OBJECT)
         return false;
+    objects_ += count;
     // The object array, its end marker included.
-    if (!spend((static_cast<uint64_t>(count) + 1) * sizeof(DATAFILE)))
+    if (objects_ > MAX_OBJECTS || !spend(allocation((static_cast<uint64_t>(count) + 1) * sizeof(DATAFILE))))
         return false;
+    int properties = 0; // of the object to come
     for (int32_t done = 0; done < count;) {
         uint32_t type = 0;
         if (!in.be32(type))
             return false;
         if (type == DAT_PROPERTY) {
+            // The reader keeps each property's text, ended by a zero, in a
+            // block of its own. The blocks the object's list of properties
+            // leaves behind as it grows stay as holes among the texts: with
+            // 64 properties of 16 to 500 bytes each, the texts and the list
+            // took up to an eighth more than their blocks.
             uint32_t property = 0;
             int32_t size = 0;
-            if (!in.be32(property) || !in.be32(size) || size < 0 || !in.skip(static_cast<uint64_t>(size)) ||
-                !spend(static_cast<uint64_t>(size) + 1 + sizeof(DATAFILE_PROPERTY)))
+            if (++properties > MAX_PROPERTIES || !in.be32(property) || !in.be32(size) || size < 0 ||
+                !in.skip(static_cast<uint64_t>(size)) || !spend(allocation(static_cast<uint64_t>(size) + 1) * 9 / 8))
                 return false;
             continue;
         }
+        // The object's properties are one block, their list and its end
+        // marker.
+        if (properties > 0 &&
+            !spend(allocation((static_cast<uint64_t>(properties) + 1) * sizeof(DATAFILE_PROPERTY))))
+            return false;
+        properties = 0;
         if (!object(in, type, nesting))
             return false;
         ++done;
@@ -228,7 +262,7 @@ bool Walk::contents(uint32_t type, ByteReader& in, int nesting)
     case DAT_RLE_SPRITE:
         return false;
     default:
-        return spend(in.size()) && in.skip(in.size());
+        return spend(allocation(in.size())) && in.skip(in.size());
     }
 }
 

@@ -134,6 +134,13 @@ protected:
                  b = fontDatafile({font, font});
              },
              2},
+            {"the HUD font with 64 properties", [](Bytes& b) { addHudProperties(b, 63); }, 2},
+            {"4096 objects, most with 64 properties",
+             [](Bytes& b) {
+                 addHudProperties(b, 63);
+                 addEmptyObjects(b, 4094, 64);
+             },
+             4096},
 
             {"empty", [](Bytes& b) { b.clear(); }, -1},
             {"wrong file magic", [](Bytes& b) { b[MAGIC + 3] = 'x'; }, -1},
@@ -203,6 +210,13 @@ protected:
                  b = fontDatafile({font, font});
              },
              -1},
+            // Allegro's reader takes time that grows with the square of an
+            // object's properties, and memory with the objects.
+            {"the HUD font with 65 properties", [](Bytes& b) { addHudProperties(b, 64); }, -1},
+            {"100,000 empty properties before the HUD font", [](Bytes& b) { addHudProperties(b, 100000); }, -1},
+            {"4097 objects", [](Bytes& b) { addEmptyObjects(b, 4095, 0); }, -1},
+            {"a million empty objects, each with an empty property (23 MB)",
+             [](Bytes& b) { addEmptyObjects(b, 1000000, 1); }, -1},
             {"500,000 more HUD glyphs of 1x1", [](Bytes& b) { addHudGlyphs(b, 500000, 1, 1); }, -1},
             // Fewer than a font may have and loaded in a few megabytes, but
             // converted to a GL font they took a texture of 8192x16384 at 4

@@ -103,6 +103,28 @@ void addHudGlyphs(Bytes& b, uint32_t count, uint32_t w, uint32_t h)
     set32(b, LAST, get32(b, LAST) + count);
 }
 
+void addHudProperties(Bytes& b, uint32_t count)
+{
+    Bytes property = {'p', 'r', 'o', 'p', 'E', 'M', 'P', 'T', 0, 0, 0, 0};
+    Bytes properties;
+    properties.reserve(property.size() * count);
+    for (uint32_t i = 0; i < count; ++i)
+        properties.insert(properties.end(), property.begin(), property.end());
+    b.insert(b.begin() + COUNT + 4, properties.begin(), properties.end());
+}
+
+void addEmptyObjects(Bytes& b, uint32_t count, uint32_t propertiesEach)
+{
+    Bytes object;
+    for (uint32_t i = 0; i < propertiesEach; ++i)
+        object.insert(object.end(), {'p', 'r', 'o', 'p', 'E', 'M', 'P', 'T', 0, 0, 0, 0});
+    object.insert(object.end(), {'D', 'A', 'T', 'A', 0, 0, 0, 0, 0, 0, 0, 0});
+    b.reserve(b.size() + object.size() * count);
+    for (uint32_t i = 0; i < count; ++i)
+        b.insert(b.end(), object.begin(), object.end());
+    set32(b, COUNT, get32(b, COUNT) + count);
+}
+
 GlyphRange glyphRange(uint32_t first, uint32_t last, GlyphSize size, uint32_t other, GlyphSize otherSize)
 {
     GlyphRange range{first, {}};
