@@ -11,18 +11,27 @@
 
 namespace {
 
-// Largest datafile the game reads, once unpacked, and the most memory its
-// objects may take once loaded and their fonts converted: above the two
-// fonts it holds (about 100 MB as their conversion is reckoned below).
+// Largest datafile the game reads, once unpacked, and the most memory it
+// may take while Allegro's reader loads it (its bytes, still held, and its
+// objects) and once its fonts are converted: above the two fonts it holds
+// (about 100 MB as their conversion is reckoned below).
 const long MAX_DATAFILE_BYTES = 64L * 1024 * 1024;
 const long MAX_DATAFILE_MEMORY = 256L * 1024 * 1024;
 // Allegro's reader nests one call per nested datafile; no datafile of the
 // game nests at all.
 const int MAX_NESTING = 16;
-// Far more character ranges and glyphs than any font has (the game's hold
-// one range of 95 glyphs each).
-const uint32_t MAX_FONT_RANGES = 0x7fff;
-const int64_t MAX_FONT_GLYPHS = 4096;
+// The most objects a file may hold, those of its nested datafiles included,
+// and the most properties an object may have. Our generator writes two
+// objects with one property each, and Allegro's grabber a few properties an
+// object. Allegro's reader adds each property by walking and growing the
+// object's whole list of them, so that its time grows with the square of
+// their number: 100,000 empty properties on one object (a 1 MB file) took
+// 8 s to load on a busy machine. There, at these bounds, 4,096 objects of 64
+// empty properties each (3 MB) were walked and loaded in 0.13 s, and with
+// 230 bytes in each property (60 MB) in 0.9 s, less than one object of
+// 60 MB takes (1.1 s).
+const int64_t MAX_OBJECTS = 4096;
+const int MAX_PROPERTIES = 64;
 // The widest and tallest glyph: over four times the tallest line the game's
 // fonts may have (60 pixels), and a sixty-fourth of the largest texture Mesa
 // takes here (16384). The conversion to a GL font packs the glyphs into
@@ -30,6 +39,17 @@ const int64_t MAX_FONT_GLYPHS = 4096;
 // its glyphs fit: a glyph that fits in none (16384 wide here, where 16300
 // still converts and draws) splits it without end, until the stack runs out.
 const uint32_t MAX_GLYPH_SIDE = 256;
+// How much shorter than a font's tallest glyph its other glyphs may be. A
+// font is as tall as its tallest glyph, and the conversion to a GL font puts
+// each shorter glyph's pixels half the difference lower in its texture (as
+// Allegro centres it when it draws), while the glyph's texture coordinates
+// still start at its top and take in one row below it. Half of 3 rows, 1,
+// stays within that row and the glyph draws whole; from 4 rows on its
+// bottom rows are cut off and the rows of the texture above it show instead,
+// which are those of another glyph once the difference passes the gap
+// between glyphs: one glyph of 64 rows in a font of 28 garbles every text
+// drawn with it, though the glyph itself is never printed.
+const uint32_t MAX_GLYPH_HEIGHT_SPREAD = 3;
 // Text is decoded into Unicode code points; no character lies beyond.
 const int64_t LAST_CODE_POINT = 0x10ffff;
 // Every object takes at least its type and its two sizes.
@@ -44,7 +64,14 @@ uint64_t pictureMemory(uint64_t w, uint64_t h) { return 64 + 8 * h + 4 * w * h; 
 // (256 MB), 2000 of 8x8 one of 16384x8192. Measured with Mesa, fonts of
 // glyphs from 1x1 to 96x96 (24-bit, and mono up to 64x64), as many as this
 // reckoning lets through, never took more than 20 MB to convert.
+// This reckoning is also what bounds the glyphs of a file's fonts, and so
+// their ranges (each holds one glyph or more): at over 320 KB a glyph, no more
+// than 819 fit in the memory allowed.
 uint64_t conversionMemory(uint64_t w, uint64_t h) { return 320 * 1024 + 256 * w * h; }
+
+// Memory a block asked of the C library's allocator takes: the bytes asked
+// and 8 of its own, in steps of 16, and never less than 32.
+uint64_t allocation(uint64_t bytes) { return std::max<uint64_t>(32, (bytes + 8 + 15) / 16 * 16); }
 
 // Bytes a pixel of a picture of this colour depth takes in a datafile: 1
 // (8-bit), 2 (15- and 16-bit), 3 (24- and 32-bit) or 4 (-32, with alpha);
@@ -136,6 +163,7 @@ private:
     }
 
     uint64_t memory_ = 0;
+    int64_t objects_ = 0; // in every list walked so far
 };
 
 // An object count, then that many objects, each after its properties. What
@@ -143,24 +171,40 @@ private:
 // nested datafile, being an object, may not.
 bool Walk::objectList(ByteReader& in, int nesting, int* objects)
 {
+    // The bytes walked stay in memory while Allegro's reader loads them.
+    if (nesting == 0 && !spend(in.size()))
+        return false;
     int32_t count = 0;
     if (!in.be32(count) || count < 0 || static_cast<uint64_t>(count) > in.left() / SMALLEST_OBJECT)
         return false;
+    objects_ += count;
     // The object array, its end marker included.
-    if (!spend((static_cast<uint64_t>(count) + 1) * sizeof(DATAFILE)))
+    if (objects_ > MAX_OBJECTS || !spend(allocation((static_cast<uint64_t>(count) + 1) * sizeof(DATAFILE))))
         return false;
+    int properties = 0; // of the object to come
     for (int32_t done = 0; done < count;) {
         uint32_t type = 0;
         if (!in.be32(type))
             return false;
         if (type == DAT_PROPERTY) {
+            // The reader keeps each property's text, ended by a zero, in a
+            // block of its own. The blocks the object's list of properties
+            // leaves behind as it grows stay as holes among the texts: with
+            // 64 properties of 16 to 500 bytes each, the texts and the list
+            // took up to an eighth more than their blocks.
             uint32_t property = 0;
             int32_t size = 0;
-            if (!in.be32(property) || !in.be32(size) || size < 0 || !in.skip(static_cast<uint64_t>(size)) ||
-                !spend(static_cast<uint64_t>(size) + 1 + sizeof(DATAFILE_PROPERTY)))
+            if (++properties > MAX_PROPERTIES || !in.be32(property) || !in.be32(size) || size < 0 ||
+                !in.skip(static_cast<uint64_t>(size)) || !spend(allocation(static_cast<uint64_t>(size) + 1) * 9 / 8))
                 return false;
             continue;
         }
+        // The object's properties are one block, their list and its end
+        // marker.
+        if (properties > 0 &&
+            !spend(allocation((static_cast<uint64_t>(properties) + 1) * sizeof(DATAFILE_PROPERTY))))
+            return false;
+        properties = 0;
         if (!object(in, type, nesting))
             return false;
         ++done;
@@ -218,7 +262,7 @@ bool Walk::contents(uint32_t type, ByteReader& in, int nesting)
     case DAT_RLE_SPRITE:
         return false;
     default:
-        return spend(in.size()) && in.skip(in.size());
+        return spend(allocation(in.size())) && in.skip(in.size());
     }
 }
 
@@ -228,14 +272,14 @@ bool Walk::contents(uint32_t type, ByteReader& in, int nesting)
 // nor the game's generator writes the older formats (fixed glyphs of 8x8 or
 // 8x16, or proportional 8-bit glyphs), which are refused. A font is either
 // all bit patterns or all pictures: the reader crashes on a font that mixes
-// them.
+// them. Its glyphs, in all its ranges, are of nearly the same height.
 bool Walk::font(ByteReader& in)
 {
     uint32_t format = 0, ranges = 0;
-    if (!in.be16(format) || format != 0 || !in.be16(ranges) || ranges == 0 || ranges > MAX_FONT_RANGES)
+    if (!in.be16(format) || format != 0 || !in.be16(ranges) || ranges == 0)
         return false;
     bool firstMono = false;
-    int64_t glyphs = 0;
+    uint32_t shortest = MAX_GLYPH_SIDE, tallest = 0;
     for (uint32_t range = 0; range < ranges; ++range) {
         uint32_t depth = 0;
         int32_t first = 0, last = 0;
@@ -250,9 +294,6 @@ bool Walk::font(ByteReader& in)
             firstMono = mono;
         if (mono != firstMono || first < 0 || last < first || last > LAST_CODE_POINT)
             return false;
-        glyphs += static_cast<int64_t>(last) - first + 1;
-        if (glyphs > MAX_FONT_GLYPHS)
-            return false;
         for (int64_t c = first; c <= last; ++c) {
             uint32_t w = 0, h = 0;
             if (!in.be16(w) || !in.be16(h) || w > MAX_GLYPH_SIDE || h > MAX_GLYPH_SIDE)
@@ -260,9 +301,11 @@ bool Walk::font(ByteReader& in)
             uint64_t bytes = mono ? (w + 7) / 8 * static_cast<uint64_t>(h) : bytesPerPixel * w * h;
             if (!in.skip(bytes) || !spend(pictureMemory(w, h) + conversionMemory(w, h)))
                 return false;
+            shortest = std::min(shortest, h);
+            tallest = std::max(tallest, h);
         }
     }
-    return true;
+    return tallest - shortest <= MAX_GLYPH_HEIGHT_SPREAD;
 }
 
 // A bitmap or compiled sprite: depth, width and height, then its pixels.

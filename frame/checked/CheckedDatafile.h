@@ -8,10 +8,12 @@ struct DATAFILE;
 // of each object type the reader decodes (nested datafiles, fonts, bitmaps
 // and sprites, samples, MIDI tunes), with every count and size inside its
 // object, the object's bytes taken up exactly, and the memory they ask for
-// bounded. Fonts are taken in the ranges format only, with a bounded number
-// of glyphs, each small enough for a GL texture, and their memory counts
-// what converting them to GL fonts takes. Packed files and packed objects
-// are walked as Allegro unpacks them. Anything else gives nullptr, as a
-// missing file does. On success, objects (if given) is the number of
-// objects before the returned array's end marker.
+// bounded, as are the objects of the file and the properties of each. Fonts
+// are taken in the ranges format only, with glyphs small enough for a GL
+// texture and of nearly the same height (the GL font of one whose glyphs
+// differ more draws wrong text), and their memory counts what converting
+// them to GL fonts takes. Packed files and packed objects are walked as
+// Allegro unpacks them. Anything else gives nullptr, as a missing file does.
+// On success, objects (if given) is the number of objects before the
+// returned array's end marker.
 DATAFILE* loadCheckedDatafile(const char* path, int* objects = nullptr);

@@ -113,7 +113,34 @@ protected:
                  set32(b, COUNT, 3);
              },
              3},
-            {"a HUD glyph of 256x256", [](Bytes& b) { addHudGlyphs(b, 1, 256, 256); }, 2},
+            {"a HUD glyph of 256x31, as wide as a glyph may be and 3 rows taller than the others",
+             [](Bytes& b) { addHudGlyphs(b, 1, 256, 31); }, 2},
+            {"a HUD glyph of 1x25, 3 rows shorter than the others", [](Bytes& b) { addHudGlyphs(b, 1, 1, 25); }, 2},
+            {"fonts of glyphs 8x256, as tall as a glyph may be",
+             [](Bytes& b) {
+                 Bytes font = rangesFont(24, {glyphRange(' ', '~', {8, 256})});
+                 b = fontDatafile({font, font});
+             },
+             2},
+            {"mono fonts of glyphs 8x20, the 'S' 3 rows taller",
+             [](Bytes& b) {
+                 Bytes font = rangesFont(1, {glyphRange(' ', '~', {8, 20}, 'S', {8, 23})});
+                 b = fontDatafile({font, font});
+             },
+             2},
+            {"fonts of glyphs 8x20 and a second range of glyphs 3 rows taller",
+             [](Bytes& b) {
+                 Bytes font = rangesFont(24, {glyphRange(' ', '~', {8, 20}), glyphRange(0x100, 0x17f, {8, 23})});
+                 b = fontDatafile({font, font});
+             },
+             2},
+            {"the HUD font with 64 properties", [](Bytes& b) { addHudProperties(b, 63); }, 2},
+            {"4096 objects, most with 64 properties",
+             [](Bytes& b) {
+                 addHudProperties(b, 63);
+                 addEmptyObjects(b, 4094, 64);
+             },
+             4096},
 
             {"empty", [](Bytes& b) { b.clear(); }, -1},
             {"wrong file magic", [](Bytes& b) { b[MAGIC + 3] = 'x'; }, -1},
@@ -155,6 +182,41 @@ protected:
             {"a HUD glyph of 20000x1", [](Bytes& b) { addHudGlyphs(b, 1, 20000, 1); }, -1},
             {"a HUD glyph of 257x1", [](Bytes& b) { addHudGlyphs(b, 1, 257, 1); }, -1},
             {"a HUD glyph of 1x257", [](Bytes& b) { addHudGlyphs(b, 1, 1, 257); }, -1},
+            {"a HUD glyph of 257x28", [](Bytes& b) { addHudGlyphs(b, 1, 257, 28); }, -1},
+            {"fonts of glyphs 8x257",
+             [](Bytes& b) {
+                 Bytes font = rangesFont(24, {glyphRange(' ', '~', {8, 257})});
+                 b = fontDatafile({font, font});
+             },
+             -1},
+            // The GL fonts of these draw wrong text: a font is as tall as its
+            // tallest glyph, and a glyph 4 or more rows shorter is drawn cut
+            // off or from the wrong place.
+            {"a HUD glyph of 20x32, 4 rows taller than the others", [](Bytes& b) { addHudGlyphs(b, 1, 20, 32); },
+             -1},
+            {"a HUD glyph of 20x64", [](Bytes& b) { addHudGlyphs(b, 1, 20, 64); }, -1},
+            {"a HUD glyph of 256x256", [](Bytes& b) { addHudGlyphs(b, 1, 256, 256); }, -1},
+            {"a HUD glyph of 20x24, 4 rows shorter than the others", [](Bytes& b) { addHudGlyphs(b, 1, 20, 24); },
+             -1},
+            {"mono fonts of glyphs 8x20, the 'S' 4 rows taller",
+             [](Bytes& b) {
+                 Bytes font = rangesFont(1, {glyphRange(' ', '~', {8, 20}, 'S', {8, 24})});
+                 b = fontDatafile({font, font});
+             },
+             -1},
+            {"fonts of glyphs 8x20 and a second range of glyphs 4 rows taller",
+             [](Bytes& b) {
+                 Bytes font = rangesFont(24, {glyphRange(' ', '~', {8, 20}), glyphRange(0x100, 0x17f, {8, 24})});
+                 b = fontDatafile({font, font});
+             },
+             -1},
+            // Allegro's reader takes time that grows with the square of an
+            // object's properties, and memory with the objects.
+            {"the HUD font with 65 properties", [](Bytes& b) { addHudProperties(b, 64); }, -1},
+            {"100,000 empty properties before the HUD font", [](Bytes& b) { addHudProperties(b, 100000); }, -1},
+            {"4097 objects", [](Bytes& b) { addEmptyObjects(b, 4095, 0); }, -1},
+            {"a million empty objects, each with an empty property (23 MB)",
+             [](Bytes& b) { addEmptyObjects(b, 1000000, 1); }, -1},
             {"500,000 more HUD glyphs of 1x1", [](Bytes& b) { addHudGlyphs(b, 500000, 1, 1); }, -1},
             // Fewer than a font may have and loaded in a few megabytes, but
             // converted to a GL font they took a texture of 8192x16384 at 4

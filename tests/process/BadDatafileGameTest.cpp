@@ -50,6 +50,8 @@ TEST(BadDatafileGame, ADamagedDatafileCountsAsMissingAndAFontThatPrintsNothingAs
          {DATAFILE_BOX}},
         {"a HUD glyph of 20000x1", [](Bytes& b) { addHudGlyphs(b, 1, 20000, 1); }, "0 0", {DATAFILE_BOX}},
         {"500,000 more HUD glyphs of 1x1", [](Bytes& b) { addHudGlyphs(b, 500000, 1, 1); }, "0 0", {DATAFILE_BOX}},
+        // Its GL font would garble every text.
+        {"a HUD glyph of 20x64", [](Bytes& b) { addHudGlyphs(b, 1, 20, 64); }, "0 0", {DATAFILE_BOX}},
         {"a HUD space zero pixels wide", narrowHudSpace, "0 1", {FONT_BOX}},
         {"a menu font without the letters", [](Bytes& b) { endMenuRangeAt(b, '@'); }, "1 0", {FONT_BOX}},
     };

@@ -103,6 +103,84 @@ void addHudGlyphs(Bytes& b, uint32_t count, uint32_t w, uint32_t h)
     set32(b, LAST, get32(b, LAST) + count);
 }
 
+void addHudProperties(Bytes& b, uint32_t count)
+{
+    Bytes property = {'p', 'r', 'o', 'p', 'E', 'M', 'P', 'T', 0, 0, 0, 0};
+    Bytes properties;
+    properties.reserve(property.size() * count);
+    for (uint32_t i = 0; i < count; ++i)
+        properties.insert(properties.end(), property.begin(), property.end());
+    b.insert(b.begin() + COUNT + 4, properties.begin(), properties.end());
+}
+
+void addEmptyObjects(Bytes& b, uint32_t count, uint32_t propertiesEach)
+{
+    Bytes object;
+    for (uint32_t i = 0; i < propertiesEach; ++i)
+        object.insert(object.end(), {'p', 'r', 'o', 'p', 'E', 'M', 'P', 'T', 0, 0, 0, 0});
+    object.insert(object.end(), {'D', 'A', 'T', 'A', 0, 0, 0, 0, 0, 0, 0, 0});
+    b.reserve(b.size() + object.size() * count);
+    for (uint32_t i = 0; i < count; ++i)
+        b.insert(b.end(), object.begin(), object.end());
+    set32(b, COUNT, get32(b, COUNT) + count);
+}
+
+GlyphRange glyphRange(uint32_t first, uint32_t last, GlyphSize size, uint32_t other, GlyphSize otherSize)
+{
+    GlyphRange range{first, {}};
+    for (uint32_t c = first; c <= last; ++c)
+        range.glyphs.push_back(c == other ? otherSize : size);
+    return range;
+}
+
+namespace {
+
+// Pixel (x, y) of the glyph of character c: a hash of the three, lit for
+// about three pixels in eight.
+bool speckled(uint32_t c, uint32_t x, uint32_t y)
+{
+    uint32_t h = c * 2654435761u ^ x * 40503u ^ y * 2246822519u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return (h & 7) < 3;
+}
+
+} // namespace
+
+Bytes rangesFont(uint32_t depth, const std::vector<GlyphRange>& ranges)
+{
+    Bytes b;
+    put16(b, 0);
+    put16(b, static_cast<uint32_t>(ranges.size()));
+    for (const GlyphRange& range : ranges) {
+        b.push_back(static_cast<uint8_t>(depth));
+        put32(b, range.first);
+        put32(b, range.first + static_cast<uint32_t>(range.glyphs.size()) - 1);
+        uint32_t c = range.first;
+        for (const GlyphSize& size : range.glyphs) {
+            put16(b, size.w);
+            put16(b, size.h);
+            for (uint32_t y = 0; y < size.h; ++y) {
+                if (depth == 1) {
+                    // Rows of whole bytes, the leftmost pixel in the top bit.
+                    for (uint32_t x = 0; x < size.w; x += 8) {
+                        uint8_t bits = 0;
+                        for (uint32_t k = 0; k < 8 && x + k < size.w; ++k)
+                            bits |= speckled(c, x + k, y) ? 0x80 >> k : 0;
+                        b.push_back(bits);
+                    }
+                } else {
+                    for (uint32_t x = 0; x < size.w; ++x)
+                        b.insert(b.end(), 3, speckled(c, x, y) ? 0xff : 0);
+                }
+            }
+            ++c;
+        }
+    }
+    return b;
+}
+
 Bytes fontDatafile(const std::vector<Bytes>& fonts)
 {
     Bytes b = {'s', 'l', 'h', '.', 'A', 'L', 'L', '.'};
