@@ -32,20 +32,35 @@
 
 namespace {
 
-// Asked to end: the program leaves through its normal exit on the game
-// thread, so Allegro shuts down there and a full-screen mode is restored.
-const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-// Allegro answers these by shutting itself down inside the handler, which
-// waits for ever when the signal lands while Mesa holds its lock. The game's
-// own handler only gets the mode back (full screen), then lets the signal do
-// what it would have done without Allegro.
-const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-// What a user or another process sends to end the program (SIGQUIT ends it
-// at once, as a crash does). One the program inherited as ignored stays
-// ignored, as in any Unix program: nohup ignores SIGHUP, and a shell starts
-// its background jobs with SIGINT and SIGQUIT ignored. The game's handler
-// takes the place of the default action only.
-const int REQUEST_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+enum class SignalRole {
+    // Asked to end: the program leaves through its normal exit on the game
+    // thread, so Allegro shuts down there and a full-screen mode is restored.
+    Ending,
+    // Asked to end at once, as a crash ends it.
+    Quit,
+    // Allegro answers these by shutting itself down inside the handler, which
+    // waits for ever when the signal lands while Mesa holds its lock. The
+    // game's own handler only gets the mode back (full screen), then lets the
+    // signal do what it would have done without Allegro.
+    Crash,
+};
+
+struct HandledSignal {
+    int signal;
+    SignalRole role;
+};
+
+const HandledSignal HANDLED_SIGNALS[] = {
+    {SIGINT, SignalRole::Ending},  {SIGTERM, SignalRole::Ending}, {SIGHUP, SignalRole::Ending},
+    {SIGQUIT, SignalRole::Quit},   {SIGSEGV, SignalRole::Crash},  {SIGBUS, SignalRole::Crash},
+    {SIGFPE, SignalRole::Crash},   {SIGILL, SignalRole::Crash},   {SIGABRT, SignalRole::Crash},
+};
+
+// What a user or another process sends to end the program. One the program
+// inherited as ignored stays ignored, as in any Unix program: nohup ignores
+// SIGHUP, and a shell starts its background jobs with SIGINT and SIGQUIT
+// ignored. The game's handler takes the place of the default action only.
+bool isRequestToEnd(SignalRole role) { return role != SignalRole::Crash; }
 
 // How long the game thread has to reach its next flip or wait after an
 // ending signal. A modal box or a long load can hold it longer; then the
@@ -310,28 +325,14 @@ void markShutdownBegun() { s_shutdownBegun = 1; }
 
 void requestClose() { s_closeRequested = true; }
 
-void addEndingSignals(sigset_t* set)
+// Puts the game's handler in over Allegro's; but a request to end that was
+// not left at its default action before Allegro started keeps what it had:
+// in a program just started, an inherited ignore.
+void installDisposition(const HandledSignal& handled, const struct sigaction& handler)
 {
-    sigemptyset(set);
-    for (int signal : ENDING_SIGNALS)
-        sigaddset(set, signal);
-}
-
-// A request to end that was not left at its default action before Allegro
-// started keeps what it had: in a program just started, an inherited ignore.
-bool keepsDispositionBeforeAllegro(int signal)
-{
-    for (int request : REQUEST_SIGNALS)
-        if (request == signal)
-            return s_beforeAllegro[signal].sa_handler != SIG_DFL;
-    return false;
-}
-
-// Puts the game's handler in, or what the signal had before Allegro where
-// that stays.
-void handleSignal(int signal, const struct sigaction& handler)
-{
-    sigaction(signal, keepsDispositionBeforeAllegro(signal) ? &s_beforeAllegro[signal] : &handler, nullptr);
+    const struct sigaction& before = s_beforeAllegro[handled.signal];
+    const bool keepsBefore = isRequestToEnd(handled.role) && before.sa_handler != SIG_DFL;
+    sigaction(handled.signal, keepsBefore ? &before : &handler, nullptr);
 }
 
 // Opens the program's own X connection; a full-screen build records the
@@ -356,15 +357,17 @@ int startAllegro()
     // own handlers, or the ignores, replace them. Threads started meanwhile
     // keep them blocked, so they reach the others.
     sigset_t ending, requests, previousMask;
-    addEndingSignals(&ending);
+    sigemptyset(&ending);
     sigemptyset(&requests);
-    for (int signal : REQUEST_SIGNALS)
-        sigaddset(&requests, signal);
+    for (const HandledSignal& handled : HANDLED_SIGNALS) {
+        if (handled.role == SignalRole::Ending)
+            sigaddset(&ending, handled.signal);
+        if (isRequestToEnd(handled.role))
+            sigaddset(&requests, handled.signal);
+    }
     pthread_sigmask(SIG_BLOCK, &requests, &previousMask);
-    for (int signal : REQUEST_SIGNALS)
-        sigaction(signal, nullptr, &s_beforeAllegro[signal]);
-    for (int signal : CRASH_SIGNALS)
-        sigaction(signal, nullptr, &s_beforeAllegro[signal]);
+    for (const HandledSignal& handled : HANDLED_SIGNALS)
+        sigaction(handled.signal, nullptr, &s_beforeAllegro[handled.signal]);
     std::atexit(dieOfRecordedSignal);
     // The server can go away while Allegro connects to it, too.
     XSetIOErrorHandler(displayLost);
@@ -389,14 +392,12 @@ int startAllegro()
         record.sa_handler = onEndingSignal;
         record.sa_mask = ending;
         record.sa_flags = SA_RESTART;
-        for (int signal : ENDING_SIGNALS)
-            handleSignal(signal, record);
         struct sigaction crash = {};
         crash.sa_sigaction = onCrashSignal;
         crash.sa_mask = ending;
         crash.sa_flags = SA_SIGINFO | SA_RESTART;
-        for (int signal : CRASH_SIGNALS)
-            handleSignal(signal, crash);
+        for (const HandledSignal& handled : HANDLED_SIGNALS)
+            installDisposition(handled, handled.role == SignalRole::Ending ? record : crash);
         set_close_button_callback(requestClose);
     }
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
