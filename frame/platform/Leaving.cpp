@@ -8,6 +8,10 @@
 // its own, opened at start-up with the desktop's mode recorded on it. Signal
 // handlers only post its semaphore, so the mode comes back without waiting on
 // any lock the game's threads may hold.
+//
+// A message box is a child process (xmessage) that the game waits for. Every
+// child dies with the game, however the game ends, and once the game is
+// leaving no box opens.
 #include "frame/platform/Platform.h"
 
 #include <allegro.h>
@@ -20,13 +24,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -85,12 +87,14 @@ SignalFlag s_endingSignal{0};
 SignalFlag s_endNow{0};
 // A crashed thread waits in its handler and ends the program itself.
 SignalFlag s_crashWaits{0};
-// The leaving thread has given the desktop its mode back and ended the boxes.
+// The leaving thread has given the desktop its mode back.
 SignalFlag s_tidiedUp{0};
 // The normal exit has begun.
 SignalFlag s_shutdownBegun{0};
 std::atomic<bool> s_closeRequested{false};
 sem_t s_wakeLeaving;
+// The game's process id, as a box's process reads it before it runs.
+pid_t s_gamePid = 0;
 
 // The program's own X connection; only the leaving thread uses it once the
 // game runs, and the crash handler watches its socket.
@@ -173,47 +177,23 @@ void restoreDesktopMode()
     XSync(s_ownDisplay, False);
 }
 
-// Ends the processes this one started: a message box (xmessage, which
-// allegro_message forks and waits for) would otherwise stay on screen with
-// no game behind it.
-void endChildren()
+// Runs in every child process, a message box among them, before it runs its
+// program: the kernel ends the child when the game's thread that started it
+// ends, so no box stays on screen with no game behind it. A child started as
+// the game began to leave, or after the game has gone, ends at once, and
+// allegro_message writes its text to the terminal instead.
+void dieWithTheGame()
 {
-    DIR* proc = opendir("/proc");
-    if (!proc)
-        return;
-    const pid_t self = getpid();
-    while (dirent* entry = readdir(proc)) {
-        char* end = nullptr;
-        long pid = std::strtol(entry->d_name, &end, 10);
-        if (pid <= 0 || *end)
-            continue;
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-        int fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        char stat[512];
-        ssize_t length = read(fd, stat, sizeof stat - 1);
-        close(fd);
-        if (length <= 0)
-            continue;
-        stat[length] = '\0';
-        // "pid (name) state parent ...": the name may hold anything, even ')'.
-        const char* afterName = std::strrchr(stat, ')');
-        char state = 0;
-        long parent = 0;
-        if (afterName && std::sscanf(afterName + 1, " %c %ld", &state, &parent) == 2 && parent == self)
-            kill(static_cast<pid_t>(pid), SIGTERM);
-    }
-    closedir(proc);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (leavingBegun() || getppid() != s_gamePid)
+        _exit(EXIT_FAILURE);
 }
 
-// Gives the desktop its mode back, ends the boxes and ends the program by
-// this signal; a crashed thread waiting in its handler ends it instead.
+// Gives the desktop its mode back and ends the program by this signal (its
+// boxes go with it); a crashed thread waiting in its handler ends it instead.
 [[noreturn]] void leaveNow(int signal)
 {
     restoreDesktopMode();
-    endChildren();
     s_tidiedUp = 1;
     if (!s_crashWaits)
         dieOf(signal);
@@ -378,6 +358,8 @@ int startAllegro()
         // shutting down normally.
         std::atexit(markShutdownBegun);
         openOwnDisplay();
+        s_gamePid = getpid();
+        pthread_atfork(nullptr, nullptr, dieWithTheGame);
 
         // The leaving thread takes no signal at all; it is waiting before
         // any handler can post to it.
@@ -415,6 +397,8 @@ void reportNoDisplay()
         std::fprintf(stderr, "Error opening the X display: DISPLAY is not set\n");
     std::fflush(stderr);
 }
+
+bool leavingBegun() { return s_endingSignal || s_endNow || s_closeRequested || s_shutdownBegun; }
 
 void leaveIfAsked()
 {
