@@ -3,11 +3,12 @@
 // crash signals.
 //
 // A full-screen build leaves the desktop in its mode unless something gives
-// the old mode back. The normal shutdown does (Allegro's exit handler); every
-// other way out goes through the leaving thread, which owns an X connection of
-// its own, opened at start-up with the desktop's mode recorded on it. Signal
-// handlers only post its semaphore, so the mode comes back without waiting on
-// any lock the game's threads may hold.
+// the old mode back. The program owns an X connection of its own, opened at
+// start-up with the desktop's mode recorded on it. The normal shutdown
+// switches back to that mode once Allegro's exit handler is done (which goes
+// to the first mode the server lists, not the desktop's); every other way out
+// goes through the leaving thread. Signal handlers only post its semaphore, so
+// the mode comes back without waiting on any lock the game's threads may hold.
 //
 // A message box is a child process (xmessage) that the game waits for. Every
 // child dies with the game, however the game ends, and once the game is
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -72,6 +74,9 @@ const std::chrono::seconds ENDING_GRACE(3);
 const std::chrono::seconds SHUTDOWN_GRACE(10);
 // How long a crashed thread waits for the desktop's mode to come back.
 const int CRASH_WAIT_MS = 2000;
+// How long the leaving thread lets a normal exit under way switch the mode
+// (Allegro's shutdown, then the desktop's own) before it switches itself.
+const int SHUTDOWN_SWITCH_WAIT_MS = 1000;
 // How long a crash handler watches for the X server to hang up: a lost server
 // closes the game's connections one after the other, and the game may crash
 // on the first before the last is closed.
@@ -91,14 +96,18 @@ SignalFlag s_crashWaits{0};
 SignalFlag s_tidiedUp{0};
 // The normal exit has begun.
 SignalFlag s_shutdownBegun{0};
+// The normal exit is past Allegro's shutdown and its mode switch.
+std::atomic<bool> s_allegroShutDown{false};
 std::atomic<bool> s_closeRequested{false};
 sem_t s_wakeLeaving;
 // The game's process id, as a box's process reads it before it runs.
 pid_t s_gamePid = 0;
 
-// The program's own X connection; only the leaving thread uses it once the
-// game runs, and the crash handler watches its socket.
+// The program's own X connection; once the game runs, it is used under the
+// lock by the leaving thread, or by the normal exit after Allegro's, and the
+// crash handler watches its socket.
 Display* s_ownDisplay = nullptr;
+std::mutex s_ownDisplayLock;
 int s_ownDisplayFd = -1;
 // The desktop's mode, from the list the server gave (which stays allocated).
 XF86VidModeModeInfo* s_desktopMode = nullptr;
@@ -167,11 +176,21 @@ void recordDesktopMode(Display* x)
     XF86VidModeGetViewPort(x, screen, &s_desktopViewX, &s_desktopViewY);
 }
 
+// Switches to the desktop's recorded mode, unless the screen has it already.
 void restoreDesktopMode()
 {
     if (!s_desktopMode)
         return;
+    std::lock_guard<std::mutex> hold(s_ownDisplayLock);
     int screen = DefaultScreen(s_ownDisplay);
+    int dotClock = 0;
+    XF86VidModeModeLine current = {};
+    if (XF86VidModeGetModeLine(s_ownDisplay, screen, &dotClock, &current)) {
+        if (current.privsize > 0)
+            XFree(current.c_private);
+        if (sameMode(*s_desktopMode, dotClock, current))
+            return;
+    }
     XF86VidModeSwitchToMode(s_ownDisplay, screen, s_desktopMode);
     XF86VidModeSetViewPort(s_ownDisplay, screen, s_desktopViewX, s_desktopViewY);
     XSync(s_ownDisplay, False);
@@ -193,6 +212,12 @@ void dieWithTheGame()
 // boxes go with it); a crashed thread waiting in its handler ends it instead.
 [[noreturn]] void leaveNow(int signal)
 {
+    // Allegro's shutdown switches to the server's first mode: a switch of
+    // this thread's before it would be undone.
+    if (s_desktopMode && s_shutdownBegun) {
+        for (int waited = 0; !s_allegroShutDown && waited < SHUTDOWN_SWITCH_WAIT_MS; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     restoreDesktopMode();
     s_tidiedUp = 1;
     if (!s_crashWaits)
@@ -291,10 +316,12 @@ void onCrashSignal(int signal, siginfo_t* info, void*)
 }
 
 // Registered before Allegro's own exit handler, so it runs after it (and
-// after DUMB's): once everything is shut down, the process ends by the
-// signal it was asked to end by.
-void dieOfRecordedSignal()
+// after DUMB's): once everything is shut down, the desktop gets its own mode
+// back, and the process ends by the signal it was asked to end by.
+void afterAllegroShutdown()
 {
+    s_allegroShutDown = true;
+    restoreDesktopMode();
     if (int signal = s_endingSignal) {
         std::fflush(nullptr);
         dieOf(signal);
@@ -348,7 +375,7 @@ int startAllegro()
     pthread_sigmask(SIG_BLOCK, &requests, &previousMask);
     for (const HandledSignal& handled : HANDLED_SIGNALS)
         sigaction(handled.signal, nullptr, &s_beforeAllegro[handled.signal]);
-    std::atexit(dieOfRecordedSignal);
+    std::atexit(afterAllegroShutdown);
     // The server can go away while Allegro connects to it, too.
     XSetIOErrorHandler(displayLost);
 

@@ -493,6 +493,59 @@ TEST_F(LeavingTest, AFullScreenGameEndedByACrashSignalGivesTheDesktopItsModeBack
     endFullScreenGames({{"SIGSEGV", {SIGSEGV}, 0}, {"SIGQUIT", {SIGQUIT}, 0}}, 3);
 }
 
+// A way to end a full-screen game at its main menu: keys pressed in turn (the
+// last held until the game ends), or signals a few milliseconds apart.
+struct MenuEnding {
+    const char* name;
+    std::vector<std::string> keys;
+    int exitCode;
+    std::vector<int> signals;
+};
+
+TEST_F(LeavingTest, EveryEndingOfAFullScreenGameGivesTheDesktopTheModeItHad)
+{
+    // The server lists 1280x1024 first; the desktop runs at 1024x768, which
+    // is what it must have again, whichever way the game ends.
+    const MenuEnding endings[] = {{"ESC", {"Escape"}, 0, {}},
+                                  {"exit game", {"Up", "space"}, 1, {}},
+                                  {"SIGINT", {}, 0, {SIGINT}},
+                                  {"SIGTERM", {}, 0, {SIGTERM}},
+                                  {"SIGHUP", {}, 0, {SIGHUP}},
+                                  {"SIGQUIT", {}, 0, {SIGQUIT}}};
+    XorgDummy xorg;
+    if (xorg.display().empty())
+        GTEST_SKIP() << "no Xorg dummy server here (packages xserver-xorg-core, xserver-xorg-video-dummy)";
+    ASSERT_EQ(videoModeWidth(xorg.display()), 1280) << "the server's first mode";
+    for (const MenuEnding& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        ASSERT_TRUE(switchVideoMode(xorg.display(), 1024));
+        GameRun run(FULL_SCREEN, xorg.display());
+        ASSERT_TRUE(run.reach(Moment::MainMenu)) << run.ending();
+        ASSERT_EQ(videoModeWidth(xorg.display()), 640);
+        for (size_t i = 0; i < ending.keys.size(); ++i) {
+            if (i + 1 < ending.keys.size())
+                tapKey(xorg.display(), run.window(), ending.keys[i]);
+            else
+                holdUntilEnded(xorg.display(), run.window(), ending.keys[i], run.process(), 30);
+        }
+        for (size_t i = 0; i < ending.signals.size(); ++i) {
+            if (i > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            kill(run.process().pid(), ending.signals[i]);
+        }
+        ASSERT_TRUE(run.process().waitFor(20)) << run.ending();
+        if (ending.signals.empty()) {
+            EXPECT_TRUE(run.process().exited()) << run.ending();
+            EXPECT_EQ(run.process().exitCode(), ending.exitCode) << run.ending();
+        } else {
+            // Two signals end the game by the first.
+            EXPECT_EQ(run.process().signal(), ending.signals[0]) << run.ending();
+        }
+        EXPECT_EQ(videoModeWidth(xorg.display()), 1024);
+    }
+    EXPECT_TRUE(boxes.lines().empty());
+}
+
 // How a shell or nohup can hand an ending signal on to the game it starts.
 struct InheritedSignal {
     int signal;
