@@ -278,12 +278,13 @@ void askToEndNow(int signal)
 
 void onEndingSignal(int signal)
 {
-    sig_atomic_t none = 0;
-    if (s_endingSignal.compare_exchange_strong(none, signal))
+    sig_atomic_t first = 0;
+    if (s_endingSignal.compare_exchange_strong(first, signal))
         sem_post(&s_wakeLeaving);
     else
-        // Asked again while leaving: end now, with the mode given back.
-        askToEndNow(signal);
+        // Asked again while leaving: end now, with the mode given back, by
+        // the signal that first asked.
+        askToEndNow(first);
 }
 
 void onCrashSignal(int signal, siginfo_t* info, void*)

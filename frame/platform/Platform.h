@@ -52,10 +52,11 @@ void checkLeaksBeforeLibrariesUnload();
 // that the game does not act on within a few seconds (a modal box, a long
 // load) end the program without its shutdown: the desktop gets its mode
 // back and the process ends by that signal (where Allegro's own crash handler
-// could hang). A crash signal after the X server went away ends the program
-// as a lost server does. A full-screen build gives the desktop the mode it
-// had however it ends, the normal exit included (Allegro's own shutdown
-// switches to the server's first mode).
+// could hang). Two ending signals end it by the first. A crash signal after
+// the X server went away ends the program as a lost server does. A
+// full-screen build gives the desktop the mode it had however it ends, the
+// normal exit included (Allegro's own shutdown switches to the server's first
+// mode).
 int startAllegro();
 // True once the program is on its way out: asked to end by a signal or the
 // close button, crashed, or in its normal exit.

@@ -511,6 +511,7 @@ TEST_F(LeavingTest, EveryEndingOfAFullScreenGameGivesTheDesktopTheModeItHad)
                                   {"SIGINT", {}, 0, {SIGINT}},
                                   {"SIGTERM", {}, 0, {SIGTERM}},
                                   {"SIGHUP", {}, 0, {SIGHUP}},
+                                  {"SIGINT then SIGTERM", {}, 0, {SIGINT, SIGTERM}},
                                   {"SIGQUIT", {}, 0, {SIGQUIT}}};
     XorgDummy xorg;
     if (xorg.display().empty())
