@@ -98,6 +98,8 @@ SignalFlag s_tidiedUp{0};
 SignalFlag s_shutdownBegun{0};
 // The normal exit is past Allegro's shutdown and its mode switch.
 std::atomic<bool> s_allegroShutDown{false};
+// The game's own dispositions are in (on the game thread only).
+bool s_dispositionsInstalled = false;
 std::atomic<bool> s_closeRequested{false};
 sem_t s_wakeLeaving;
 // The game's process id, as a box's process reads it before it runs.
@@ -316,12 +318,48 @@ void onCrashSignal(int signal, siginfo_t* info, void*)
         raise(signal);
 }
 
+// Puts the game's handler in over Allegro's; but a request to end that was
+// not left at its default action before Allegro started keeps what it had:
+// in a program just started, an inherited ignore.
+void installDisposition(const HandledSignal& handled, const struct sigaction& handler)
+{
+    const struct sigaction& before = s_beforeAllegro[handled.signal];
+    const bool keepsBefore = isRequestToEnd(handled.role) && before.sa_handler != SIG_DFL;
+    sigaction(handled.signal, keepsBefore ? &before : &handler, nullptr);
+}
+
+// Puts the game's dispositions in for every signal it handles.
+void installDispositions()
+{
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const HandledSignal& handled : HANDLED_SIGNALS)
+        if (handled.role == SignalRole::Ending)
+            sigaddset(&ending, handled.signal);
+    struct sigaction record = {};
+    record.sa_handler = onEndingSignal;
+    record.sa_mask = ending;
+    record.sa_flags = SA_RESTART;
+    struct sigaction crash = {};
+    crash.sa_sigaction = onCrashSignal;
+    crash.sa_mask = ending;
+    crash.sa_flags = SA_SIGINFO | SA_RESTART;
+    for (const HandledSignal& handled : HANDLED_SIGNALS)
+        installDisposition(handled, handled.role == SignalRole::Ending ? record : crash);
+    s_dispositionsInstalled = true;
+}
+
 // Registered before Allegro's own exit handler, so it runs after it (and
 // after DUMB's): once everything is shut down, the desktop gets its own mode
 // back, and the process ends by the signal it was asked to end by.
 void afterAllegroShutdown()
 {
     s_allegroShutDown = true;
+    // Allegro's shutdown put back the dispositions it found when it started:
+    // a signal now would end the program before the desktop has its mode
+    // back, and by that signal rather than the one that asked first.
+    if (s_dispositionsInstalled)
+        installDispositions();
     restoreDesktopMode();
     if (int signal = s_endingSignal) {
         std::fflush(nullptr);
@@ -332,16 +370,6 @@ void afterAllegroShutdown()
 void markShutdownBegun() { s_shutdownBegun = 1; }
 
 void requestClose() { s_closeRequested = true; }
-
-// Puts the game's handler in over Allegro's; but a request to end that was
-// not left at its default action before Allegro started keeps what it had:
-// in a program just started, an inherited ignore.
-void installDisposition(const HandledSignal& handled, const struct sigaction& handler)
-{
-    const struct sigaction& before = s_beforeAllegro[handled.signal];
-    const bool keepsBefore = isRequestToEnd(handled.role) && before.sa_handler != SIG_DFL;
-    sigaction(handled.signal, keepsBefore ? &before : &handler, nullptr);
-}
 
 // Opens the program's own X connection; a full-screen build records the
 // desktop's mode on it before the game switches the mode.
@@ -364,15 +392,11 @@ int startAllegro()
     // inherited ignore too; the requests to end wait until this program's
     // own handlers, or the ignores, replace them. Threads started meanwhile
     // keep them blocked, so they reach the others.
-    sigset_t ending, requests, previousMask;
-    sigemptyset(&ending);
+    sigset_t requests, previousMask;
     sigemptyset(&requests);
-    for (const HandledSignal& handled : HANDLED_SIGNALS) {
-        if (handled.role == SignalRole::Ending)
-            sigaddset(&ending, handled.signal);
+    for (const HandledSignal& handled : HANDLED_SIGNALS)
         if (isRequestToEnd(handled.role))
             sigaddset(&requests, handled.signal);
-    }
     pthread_sigmask(SIG_BLOCK, &requests, &previousMask);
     for (const HandledSignal& handled : HANDLED_SIGNALS)
         sigaction(handled.signal, nullptr, &s_beforeAllegro[handled.signal]);
@@ -398,16 +422,7 @@ int startAllegro()
         std::thread(leaveWhenAsked).detach();
         pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 
-        struct sigaction record = {};
-        record.sa_handler = onEndingSignal;
-        record.sa_mask = ending;
-        record.sa_flags = SA_RESTART;
-        struct sigaction crash = {};
-        crash.sa_sigaction = onCrashSignal;
-        crash.sa_mask = ending;
-        crash.sa_flags = SA_SIGINFO | SA_RESTART;
-        for (const HandledSignal& handled : HANDLED_SIGNALS)
-            installDisposition(handled, handled.role == SignalRole::Ending ? record : crash);
+        installDispositions();
         set_close_button_callback(requestClose);
     }
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);

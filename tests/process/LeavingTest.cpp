@@ -494,25 +494,30 @@ TEST_F(LeavingTest, AFullScreenGameEndedByACrashSignalGivesTheDesktopItsModeBack
 }
 
 // A way to end a full-screen game at its main menu: keys pressed in turn (the
-// last held until the game ends), or signals a few milliseconds apart.
+// last held until the game ends), or signals this many milliseconds apart.
 struct MenuEnding {
     const char* name;
     std::vector<std::string> keys;
     int exitCode;
     std::vector<int> signals;
+    int apartMs;
 };
 
 TEST_F(LeavingTest, EveryEndingOfAFullScreenGameGivesTheDesktopTheModeItHad)
 {
     // The server lists 1280x1024 first; the desktop runs at 1024x768, which
     // is what it must have again, whichever way the game ends.
-    const MenuEnding endings[] = {{"ESC", {"Escape"}, 0, {}},
-                                  {"exit game", {"Up", "space"}, 1, {}},
-                                  {"SIGINT", {}, 0, {SIGINT}},
-                                  {"SIGTERM", {}, 0, {SIGTERM}},
-                                  {"SIGHUP", {}, 0, {SIGHUP}},
-                                  {"SIGINT then SIGTERM", {}, 0, {SIGINT, SIGTERM}},
-                                  {"SIGQUIT", {}, 0, {SIGQUIT}}};
+    // Two signals can land at any moment of the game's shutdown: Allegro's
+    // own, or what follows it.
+    const MenuEnding endings[] = {{"ESC", {"Escape"}, 0, {}, 0},
+                                  {"exit game", {"Up", "space"}, 1, {}, 0},
+                                  {"SIGINT", {}, 0, {SIGINT}, 0},
+                                  {"SIGTERM", {}, 0, {SIGTERM}, 0},
+                                  {"SIGHUP", {}, 0, {SIGHUP}, 0},
+                                  {"SIGINT then SIGTERM 5 ms apart", {}, 0, {SIGINT, SIGTERM}, 5},
+                                  {"SIGINT then SIGTERM 16 ms apart", {}, 0, {SIGINT, SIGTERM}, 16},
+                                  {"SIGINT then SIGTERM 34 ms apart", {}, 0, {SIGINT, SIGTERM}, 34},
+                                  {"SIGQUIT", {}, 0, {SIGQUIT}, 0}};
     XorgDummy xorg;
     if (xorg.display().empty())
         GTEST_SKIP() << "no Xorg dummy server here (packages xserver-xorg-core, xserver-xorg-video-dummy)";
@@ -531,7 +536,7 @@ TEST_F(LeavingTest, EveryEndingOfAFullScreenGameGivesTheDesktopTheModeItHad)
         }
         for (size_t i = 0; i < ending.signals.size(); ++i) {
             if (i > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                std::this_thread::sleep_for(std::chrono::milliseconds(ending.apartMs));
             kill(run.process().pid(), ending.signals[i]);
         }
         ASSERT_TRUE(run.process().waitFor(20)) << run.ending();
