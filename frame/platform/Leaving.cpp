@@ -3,11 +3,16 @@
 // crash signals.
 //
 // A full-screen build leaves the desktop in its mode unless something gives
-// the old mode back. The normal shutdown does (Allegro's exit handler); every
-// other way out goes through the leaving thread, which owns an X connection of
-// its own, opened at start-up with the desktop's mode recorded on it. Signal
-// handlers only post its semaphore, so the mode comes back without waiting on
-// any lock the game's threads may hold.
+// the old mode back. The program owns an X connection of its own, opened at
+// start-up with the desktop's mode recorded on it. The normal shutdown
+// switches back to that mode once Allegro's exit handler is done (which goes
+// to the first mode the server lists, not the desktop's); every other way out
+// goes through the leaving thread. Signal handlers only post its semaphore, so
+// the mode comes back without waiting on any lock the game's threads may hold.
+//
+// A message box is a child process (xmessage) that the game waits for. Every
+// child dies with the game, however the game ends, and once the game is
+// leaving no box opens.
 #include "frame/platform/Platform.h"
 
 #include <allegro.h>
@@ -20,32 +25,46 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-// Asked to end: the program leaves through its normal exit on the game
-// thread, so Allegro shuts down there and a full-screen mode is restored.
-const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-// Allegro answers these by shutting itself down inside the handler, which
-// waits for ever when the signal lands while Mesa holds its lock. The game's
-// own handler only gets the mode back (full screen), then lets the signal do
-// what it would have done without Allegro.
-const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-// What a user or another process sends to end the program (SIGQUIT ends it
-// at once, as a crash does). One the program inherited as ignored stays
-// ignored, as in any Unix program: nohup ignores SIGHUP, and a shell starts
-// its background jobs with SIGINT and SIGQUIT ignored. The game's handler
-// takes the place of the default action only.
-const int REQUEST_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+enum class SignalRole {
+    // Asked to end: the program leaves through its normal exit on the game
+    // thread, so Allegro shuts down there and a full-screen mode is restored.
+    Ending,
+    // Asked to end at once, as a crash ends it.
+    Quit,
+    // Allegro answers these by shutting itself down inside the handler, which
+    // waits for ever when the signal lands while Mesa holds its lock. The
+    // game's own handler only gets the mode back (full screen), then lets the
+    // signal do what it would have done without Allegro.
+    Crash,
+};
+
+struct HandledSignal {
+    int signal;
+    SignalRole role;
+};
+
+const HandledSignal HANDLED_SIGNALS[] = {
+    {SIGINT, SignalRole::Ending},  {SIGTERM, SignalRole::Ending}, {SIGHUP, SignalRole::Ending},
+    {SIGQUIT, SignalRole::Quit},   {SIGSEGV, SignalRole::Crash},  {SIGBUS, SignalRole::Crash},
+    {SIGFPE, SignalRole::Crash},   {SIGILL, SignalRole::Crash},   {SIGABRT, SignalRole::Crash},
+};
+
+// What a user or another process sends to end the program. One the program
+// inherited as ignored stays ignored, as in any Unix program: nohup ignores
+// SIGHUP, and a shell starts its background jobs with SIGINT and SIGQUIT
+// ignored. The game's handler takes the place of the default action only.
+bool isRequestToEnd(SignalRole role) { return role != SignalRole::Crash; }
 
 // How long the game thread has to reach its next flip or wait after an
 // ending signal. A modal box or a long load can hold it longer; then the
@@ -55,6 +74,9 @@ const std::chrono::seconds ENDING_GRACE(3);
 const std::chrono::seconds SHUTDOWN_GRACE(10);
 // How long a crashed thread waits for the desktop's mode to come back.
 const int CRASH_WAIT_MS = 2000;
+// How long the leaving thread lets a normal exit under way switch the mode
+// (Allegro's shutdown, then the desktop's own) before it switches itself.
+const int SHUTDOWN_SWITCH_WAIT_MS = 1000;
 // How long a crash handler watches for the X server to hang up: a lost server
 // closes the game's connections one after the other, and the game may crash
 // on the first before the last is closed.
@@ -70,16 +92,24 @@ SignalFlag s_endingSignal{0};
 SignalFlag s_endNow{0};
 // A crashed thread waits in its handler and ends the program itself.
 SignalFlag s_crashWaits{0};
-// The leaving thread has given the desktop its mode back and ended the boxes.
+// The leaving thread has given the desktop its mode back.
 SignalFlag s_tidiedUp{0};
 // The normal exit has begun.
 SignalFlag s_shutdownBegun{0};
+// The normal exit is past Allegro's shutdown and its mode switch.
+std::atomic<bool> s_allegroShutDown{false};
+// The game's own dispositions are in (on the game thread only).
+bool s_dispositionsInstalled = false;
 std::atomic<bool> s_closeRequested{false};
 sem_t s_wakeLeaving;
+// The game's process id, as a box's process reads it before it runs.
+pid_t s_gamePid = 0;
 
-// The program's own X connection; only the leaving thread uses it once the
-// game runs, and the crash handler watches its socket.
+// The program's own X connection; once the game runs, it is used under the
+// lock by the leaving thread, or by the normal exit after Allegro's, and the
+// crash handler watches its socket.
 Display* s_ownDisplay = nullptr;
+std::mutex s_ownDisplayLock;
 int s_ownDisplayFd = -1;
 // The desktop's mode, from the list the server gave (which stays allocated).
 XF86VidModeModeInfo* s_desktopMode = nullptr;
@@ -148,57 +178,49 @@ void recordDesktopMode(Display* x)
     XF86VidModeGetViewPort(x, screen, &s_desktopViewX, &s_desktopViewY);
 }
 
+// Switches to the desktop's recorded mode, unless the screen has it already.
 void restoreDesktopMode()
 {
     if (!s_desktopMode)
         return;
+    std::lock_guard<std::mutex> hold(s_ownDisplayLock);
     int screen = DefaultScreen(s_ownDisplay);
+    int dotClock = 0;
+    XF86VidModeModeLine current = {};
+    if (XF86VidModeGetModeLine(s_ownDisplay, screen, &dotClock, &current)) {
+        if (current.privsize > 0)
+            XFree(current.c_private);
+        if (sameMode(*s_desktopMode, dotClock, current))
+            return;
+    }
     XF86VidModeSwitchToMode(s_ownDisplay, screen, s_desktopMode);
     XF86VidModeSetViewPort(s_ownDisplay, screen, s_desktopViewX, s_desktopViewY);
     XSync(s_ownDisplay, False);
 }
 
-// Ends the processes this one started: a message box (xmessage, which
-// allegro_message forks and waits for) would otherwise stay on screen with
-// no game behind it.
-void endChildren()
+// Runs in every child process, a message box among them, before it runs its
+// program: the kernel ends the child when the game's thread that started it
+// ends, so no box stays on screen with no game behind it. A child started as
+// the game began to leave, or after the game has gone, ends at once, and
+// allegro_message writes its text to the terminal instead.
+void dieWithTheGame()
 {
-    DIR* proc = opendir("/proc");
-    if (!proc)
-        return;
-    const pid_t self = getpid();
-    while (dirent* entry = readdir(proc)) {
-        char* end = nullptr;
-        long pid = std::strtol(entry->d_name, &end, 10);
-        if (pid <= 0 || *end)
-            continue;
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-        int fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        char stat[512];
-        ssize_t length = read(fd, stat, sizeof stat - 1);
-        close(fd);
-        if (length <= 0)
-            continue;
-        stat[length] = '\0';
-        // "pid (name) state parent ...": the name may hold anything, even ')'.
-        const char* afterName = std::strrchr(stat, ')');
-        char state = 0;
-        long parent = 0;
-        if (afterName && std::sscanf(afterName + 1, " %c %ld", &state, &parent) == 2 && parent == self)
-            kill(static_cast<pid_t>(pid), SIGTERM);
-    }
-    closedir(proc);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (leavingBegun() || getppid() != s_gamePid)
+        _exit(EXIT_FAILURE);
 }
 
-// Gives the desktop its mode back, ends the boxes and ends the program by
-// this signal; a crashed thread waiting in its handler ends it instead.
+// Gives the desktop its mode back and ends the program by this signal (its
+// boxes go with it); a crashed thread waiting in its handler ends it instead.
 [[noreturn]] void leaveNow(int signal)
 {
+    // Allegro's shutdown switches to the server's first mode: a switch of
+    // this thread's before it would be undone.
+    if (s_desktopMode && s_shutdownBegun) {
+        for (int waited = 0; !s_allegroShutDown && waited < SHUTDOWN_SWITCH_WAIT_MS; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     restoreDesktopMode();
-    endChildren();
     s_tidiedUp = 1;
     if (!s_crashWaits)
         dieOf(signal);
@@ -258,12 +280,13 @@ void askToEndNow(int signal)
 
 void onEndingSignal(int signal)
 {
-    sig_atomic_t none = 0;
-    if (s_endingSignal.compare_exchange_strong(none, signal))
+    sig_atomic_t first = 0;
+    if (s_endingSignal.compare_exchange_strong(first, signal))
         sem_post(&s_wakeLeaving);
     else
-        // Asked again while leaving: end now, with the mode given back.
-        askToEndNow(signal);
+        // Asked again while leaving: end now, with the mode given back, by
+        // the signal that first asked.
+        askToEndNow(first);
 }
 
 void onCrashSignal(int signal, siginfo_t* info, void*)
@@ -295,11 +318,49 @@ void onCrashSignal(int signal, siginfo_t* info, void*)
         raise(signal);
 }
 
-// Registered before Allegro's own exit handler, so it runs after it (and
-// after DUMB's): once everything is shut down, the process ends by the
-// signal it was asked to end by.
-void dieOfRecordedSignal()
+// Puts the game's handler in over Allegro's; but a request to end that was
+// not left at its default action before Allegro started keeps what it had:
+// in a program just started, an inherited ignore.
+void installDisposition(const HandledSignal& handled, const struct sigaction& handler)
 {
+    const struct sigaction& before = s_beforeAllegro[handled.signal];
+    const bool keepsBefore = isRequestToEnd(handled.role) && before.sa_handler != SIG_DFL;
+    sigaction(handled.signal, keepsBefore ? &before : &handler, nullptr);
+}
+
+// Puts the game's dispositions in for every signal it handles.
+void installDispositions()
+{
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const HandledSignal& handled : HANDLED_SIGNALS)
+        if (handled.role == SignalRole::Ending)
+            sigaddset(&ending, handled.signal);
+    struct sigaction record = {};
+    record.sa_handler = onEndingSignal;
+    record.sa_mask = ending;
+    record.sa_flags = SA_RESTART;
+    struct sigaction crash = {};
+    crash.sa_sigaction = onCrashSignal;
+    crash.sa_mask = ending;
+    crash.sa_flags = SA_SIGINFO | SA_RESTART;
+    for (const HandledSignal& handled : HANDLED_SIGNALS)
+        installDisposition(handled, handled.role == SignalRole::Ending ? record : crash);
+    s_dispositionsInstalled = true;
+}
+
+// Registered before Allegro's own exit handler, so it runs after it (and
+// after DUMB's): once everything is shut down, the desktop gets its own mode
+// back, and the process ends by the signal it was asked to end by.
+void afterAllegroShutdown()
+{
+    s_allegroShutDown = true;
+    // Allegro's shutdown put back the dispositions it found when it started:
+    // a signal now would end the program before the desktop has its mode
+    // back, and by that signal rather than the one that asked first.
+    if (s_dispositionsInstalled)
+        installDispositions();
+    restoreDesktopMode();
     if (int signal = s_endingSignal) {
         std::fflush(nullptr);
         dieOf(signal);
@@ -309,30 +370,6 @@ void dieOfRecordedSignal()
 void markShutdownBegun() { s_shutdownBegun = 1; }
 
 void requestClose() { s_closeRequested = true; }
-
-void addEndingSignals(sigset_t* set)
-{
-    sigemptyset(set);
-    for (int signal : ENDING_SIGNALS)
-        sigaddset(set, signal);
-}
-
-// A request to end that was not left at its default action before Allegro
-// started keeps what it had: in a program just started, an inherited ignore.
-bool keepsDispositionBeforeAllegro(int signal)
-{
-    for (int request : REQUEST_SIGNALS)
-        if (request == signal)
-            return s_beforeAllegro[signal].sa_handler != SIG_DFL;
-    return false;
-}
-
-// Puts the game's handler in, or what the signal had before Allegro where
-// that stays.
-void handleSignal(int signal, const struct sigaction& handler)
-{
-    sigaction(signal, keepsDispositionBeforeAllegro(signal) ? &s_beforeAllegro[signal] : &handler, nullptr);
-}
 
 // Opens the program's own X connection; a full-screen build records the
 // desktop's mode on it before the game switches the mode.
@@ -355,17 +392,15 @@ int startAllegro()
     // inherited ignore too; the requests to end wait until this program's
     // own handlers, or the ignores, replace them. Threads started meanwhile
     // keep them blocked, so they reach the others.
-    sigset_t ending, requests, previousMask;
-    addEndingSignals(&ending);
+    sigset_t requests, previousMask;
     sigemptyset(&requests);
-    for (int signal : REQUEST_SIGNALS)
-        sigaddset(&requests, signal);
+    for (const HandledSignal& handled : HANDLED_SIGNALS)
+        if (isRequestToEnd(handled.role))
+            sigaddset(&requests, handled.signal);
     pthread_sigmask(SIG_BLOCK, &requests, &previousMask);
-    for (int signal : REQUEST_SIGNALS)
-        sigaction(signal, nullptr, &s_beforeAllegro[signal]);
-    for (int signal : CRASH_SIGNALS)
-        sigaction(signal, nullptr, &s_beforeAllegro[signal]);
-    std::atexit(dieOfRecordedSignal);
+    for (const HandledSignal& handled : HANDLED_SIGNALS)
+        sigaction(handled.signal, nullptr, &s_beforeAllegro[handled.signal]);
+    std::atexit(afterAllegroShutdown);
     // The server can go away while Allegro connects to it, too.
     XSetIOErrorHandler(displayLost);
 
@@ -375,6 +410,8 @@ int startAllegro()
         // shutting down normally.
         std::atexit(markShutdownBegun);
         openOwnDisplay();
+        s_gamePid = getpid();
+        pthread_atfork(nullptr, nullptr, dieWithTheGame);
 
         // The leaving thread takes no signal at all; it is waiting before
         // any handler can post to it.
@@ -385,18 +422,7 @@ int startAllegro()
         std::thread(leaveWhenAsked).detach();
         pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 
-        struct sigaction record = {};
-        record.sa_handler = onEndingSignal;
-        record.sa_mask = ending;
-        record.sa_flags = SA_RESTART;
-        for (int signal : ENDING_SIGNALS)
-            handleSignal(signal, record);
-        struct sigaction crash = {};
-        crash.sa_sigaction = onCrashSignal;
-        crash.sa_mask = ending;
-        crash.sa_flags = SA_SIGINFO | SA_RESTART;
-        for (int signal : CRASH_SIGNALS)
-            handleSignal(signal, crash);
+        installDispositions();
         set_close_button_callback(requestClose);
     }
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
@@ -414,6 +440,8 @@ void reportNoDisplay()
         std::fprintf(stderr, "Error opening the X display: DISPLAY is not set\n");
     std::fflush(stderr);
 }
+
+bool leavingBegun() { return s_endingSignal || s_endNow || s_closeRequested || s_shutdownBegun; }
 
 void leaveIfAsked()
 {

@@ -19,7 +19,7 @@ void setMessagesToTerminal(bool toTerminal) { s_messagesToTerminal = toTerminal;
 
 void showMessage(const char* text)
 {
-    if (s_messagesToTerminal) {
+    if (s_messagesToTerminal || leavingBegun()) {
         std::printf("%s\n", text);
         std::fflush(stdout);
         return;

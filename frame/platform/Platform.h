@@ -9,7 +9,9 @@ int gameMain(int argc, char** argv);
 
 // Shows a message box with exactly this text (never read as a format). While a
 // full-screen mode holds the keyboard and pointer, a box could not be answered,
-// so the text goes to the terminal instead and the game goes on.
+// and once the program is leaving no box may open: the text goes to the
+// terminal instead and the game goes on. A box that is up ends with the
+// program, however the program ends.
 void showMessage(const char* text);
 // Formats into a 512-byte buffer first, then shows it as above.
 void showMessagef(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -49,10 +51,16 @@ void checkLeaksBeforeLibrariesUnload();
 // switches it. A second ending signal, a crash signal, or a recorded signal
 // that the game does not act on within a few seconds (a modal box, a long
 // load) end the program without its shutdown: the desktop gets its mode
-// back, a message box the game shows is closed, and the process ends by that
-// signal (where Allegro's own crash handler could hang). A crash signal after
-// the X server went away ends the program as a lost server does.
+// back and the process ends by that signal (where Allegro's own crash handler
+// could hang). Two ending signals end it by the first. A crash signal after
+// the X server went away ends the program as a lost server does. A
+// full-screen build gives the desktop the mode it had however it ends, the
+// normal exit included (Allegro's own shutdown switches to the server's first
+// mode).
 int startAllegro();
+// True once the program is on its way out: asked to end by a signal or the
+// close button, crashed, or in its normal exit.
+bool leavingBegun();
 // Says on the terminal why no display could be opened.
 void reportNoDisplay();
 // Leaves through the normal exit, on the game thread, if a signal or the

@@ -10,9 +10,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -84,6 +86,13 @@ bool waitForStranger(int pid, double seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (std::chrono::steady_clock::now() < until);
     return false;
+}
+
+// "SIGTERM" for SIGTERM: a readable, stable name for traces and case names.
+std::string signalName(int signal)
+{
+    const char* abbreviation = sigabbrev_np(signal);
+    return abbreviation ? std::string("SIG") + abbreviation : "signal" + std::to_string(signal);
 }
 
 enum class Moment { Started, AllegroStarting, WindowShown, Title, MainMenu, Play };
@@ -227,7 +236,7 @@ TEST_F(LeavingTest, EndingSignalsAtEveryMomentEndTheGameByThatSignal)
                        {Moment::Play, SIGTERM},        {Moment::Play, SIGINT},
                        {Moment::Play, SIGHUP}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(momentName(c.moment)) + ", signal " + std::to_string(c.signal));
+        SCOPED_TRACE(std::string(momentName(c.moment)) + ", " + signalName(c.signal));
         GameRun run(WINDOWED, sharedDisplay());
         ASSERT_TRUE(run.reach(c.moment)) << run.ending();
         kill(run.process().pid(), c.signal);
@@ -238,40 +247,117 @@ TEST_F(LeavingTest, EndingSignalsAtEveryMomentEndTheGameByThatSignal)
     EXPECT_TRUE(boxes.lines().empty());
 }
 
-TEST_F(LeavingTest, ASignalWhileAModalBoxWaitsStillEndsTheGame)
-{
-    // Without the datafile the game shows a box; this xmessage never
-    // answers, as a player who walked away.
-    TempDir dir;
-    for (const char* folder : {"Art", "sfx", "Music"})
-        fs::create_directory_symlink(RUN_DIR + "/" + folder, dir.file(folder));
-    std::string stubs = dir.makeDir("stubs");
-    std::string boxPid = dir.file("box.pid");
+// A working folder for a game that shows boxes, and a stand-in xmessage
+// first on PATH that writes each box's process id on a line of its own when
+// the box opens, then answers after the given seconds (or never, as a player
+// who walked away).
+class BoxesThatWait {
+public:
+    // The folders of the run folder to link into the working folder.
+    BoxesThatWait(const std::vector<std::string>& dataFolders, const std::string& answerAfterSeconds)
+        : pids_(dir_.file("boxes.pids"))
     {
-        std::ofstream stub(stubs + "/xmessage");
-        stub << "#!/bin/sh\necho $$ > '" << boxPid << ".new'\nmv '" << boxPid << ".new' '" << boxPid
-             << "'\nexec sleep 600\n";
+        for (const std::string& folder : dataFolders)
+            fs::create_directory_symlink(RUN_DIR + "/" + folder, dir_.file(folder));
+        std::string stubs = dir_.makeDir("stubs");
+        {
+            std::ofstream stub(stubs + "/xmessage");
+            stub << "#!/bin/sh\necho $$ >> '" << pids_ << "'\n";
+            if (answerAfterSeconds.empty())
+                stub << "exec sleep 600\n";
+            else
+                stub << "sleep " << answerAfterSeconds << "\nexit 101\n";
+        }
+        fs::permissions(stubs + "/xmessage", fs::perms::owner_all);
+        path_ = stubs + ":" + std::getenv("PATH");
     }
-    fs::permissions(stubs + "/xmessage", fs::perms::owner_all);
+    ~BoxesThatWait()
+    {
+        // A box left behind fails its test; it must not outlive it.
+        for (int box : opened())
+            kill(box, SIGKILL);
+    }
+    BoxesThatWait(const BoxesThatWait&) = delete;
+    BoxesThatWait& operator=(const BoxesThatWait&) = delete;
 
-    GameRun run(WINDOWED, sharedDisplay(), {{"PATH", stubs + ":" + std::getenv("PATH")}}, dir.path());
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(boxPid) && run.process().running() && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(boxPid)) << "no box was shown\n" << run.ending();
+    std::map<std::string, std::string> environment() const { return {{"PATH", path_}}; }
+    const std::string& folder() const { return dir_.path(); }
+    // The process ids of the boxes opened so far, in order.
+    std::vector<int> opened() const
+    {
+        std::vector<int> pids;
+        std::ifstream lines(pids_);
+        for (int pid = 0; lines >> pid;)
+            pids.push_back(pid);
+        return pids;
+    }
+    // Waits until a box is open while the game runs.
+    bool waitForABox(ChildProcess& game) const
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (opened().empty() && game.running() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !opened().empty();
+    }
+    // The boxes still on screen a few seconds after the game ended.
+    std::vector<int> leftBehind() const
+    {
+        std::vector<int> left;
+        for (int box : opened())
+            if (!waitForStranger(box, 5))
+                left.push_back(box);
+        return left;
+    }
 
+private:
+    TempDir dir_;
+    std::string pids_;
+    std::string path_;
+};
+
+// Ends a game while its box waits for an answer that never comes: the
+// datafile is missing, so it shows a box at start-up. Each way of ending
+// ends the box too rather than leaving it on screen with no game behind it.
+class LeavingWithABoxUp : public LeavingTest, public testing::WithParamInterface<int> {
+};
+
+TEST_P(LeavingWithABoxUp, TheBoxEndsWithTheGame)
+{
+    const int signal = GetParam();
+    BoxesThatWait waiting({"Art", "sfx", "Music"}, "");
+    GameRun run(WINDOWED, sharedDisplay(), waiting.environment(), waiting.folder());
+    ASSERT_TRUE(waiting.waitForABox(run.process())) << "no box was shown\n" << run.ending();
+
+    kill(run.process().pid(), signal);
+    // An ending signal waits out the game's grace for the box first.
+    ASSERT_TRUE(run.process().waitFor(20)) << run.ending();
+    if (signal == SIGSEGV) {
+        // The sanitizer build reports a SEGV and exits; the normal build dies
+        // of the signal.
+        EXPECT_FALSE(run.process().exited() && run.process().exitCode() == 0) << run.ending();
+    } else {
+        EXPECT_EQ(run.process().signal(), signal) << run.ending();
+    }
+    EXPECT_EQ(waiting.leftBehind(), std::vector<int>{}) << "boxes stayed after the game ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LeavingWithABoxUp, testing::Values(SIGTERM, SIGQUIT, SIGSEGV),
+                         [](const testing::TestParamInfo<int>& info) { return signalName(info.param); });
+
+TEST_F(LeavingTest, NoBoxOpensOnceTheGameIsAskedToEnd)
+{
+    // With no data at all start-up shows box after box; each is answered a
+    // second after it opens. The one open when SIGTERM comes is the last.
+    BoxesThatWait waiting({}, "1");
+    GameRun run(WINDOWED, sharedDisplay(), waiting.environment(), waiting.folder());
+    ASSERT_TRUE(waiting.waitForABox(run.process())) << "no box was shown\n" << run.ending();
     kill(run.process().pid(), SIGTERM);
-    bool ended = run.process().waitFor(20);
-    int box = 0;
-    std::ifstream(boxPid) >> box;
-    // The box goes with the game rather than waiting on screen with no game
-    // behind it.
-    bool boxEnded = box > 0 && waitForStranger(box, 10);
-    if (box > 0 && !boxEnded)
-        kill(box, SIGKILL);
-    ASSERT_TRUE(ended) << run.ending();
+    ASSERT_TRUE(run.process().waitFor(20)) << run.ending();
     EXPECT_EQ(run.process().signal(), SIGTERM) << run.ending();
-    EXPECT_TRUE(boxEnded) << "the message box stayed after the game ended";
+    EXPECT_EQ(waiting.opened().size(), 1u) << "boxes opened after the signal";
+    // What the later boxes would have said goes to the terminal instead.
+    EXPECT_NE(run.process().output().find("Error Loading Bitmap!\n"), std::string::npos) << run.ending();
+    EXPECT_EQ(waiting.leftBehind(), std::vector<int>{}) << "boxes stayed after the game ended";
 }
 
 TEST_F(LeavingTest, TheCloseButtonEndsTheGameWithCodeZeroFromEveryScreen)
@@ -291,7 +377,7 @@ TEST_F(LeavingTest, TheCloseButtonEndsTheGameWithCodeZeroFromEveryScreen)
 TEST_F(LeavingTest, ACrashSignalEndsAWindowedGameAtOnceWithoutAllegrosShutdown)
 {
     for (int crash : {SIGSEGV, SIGABRT}) {
-        SCOPED_TRACE("signal " + std::to_string(crash));
+        SCOPED_TRACE(signalName(crash));
         GameRun run(WINDOWED, sharedDisplay());
         ASSERT_TRUE(run.reach(Moment::Play)) << run.ending();
         kill(run.process().pid(), crash);
@@ -407,6 +493,65 @@ TEST_F(LeavingTest, AFullScreenGameEndedByACrashSignalGivesTheDesktopItsModeBack
     endFullScreenGames({{"SIGSEGV", {SIGSEGV}, 0}, {"SIGQUIT", {SIGQUIT}, 0}}, 3);
 }
 
+// A way to end a full-screen game at its main menu: keys pressed in turn (the
+// last held until the game ends), or signals this many milliseconds apart.
+struct MenuEnding {
+    const char* name;
+    std::vector<std::string> keys;
+    int exitCode;
+    std::vector<int> signals;
+    int apartMs;
+};
+
+TEST_F(LeavingTest, EveryEndingOfAFullScreenGameGivesTheDesktopTheModeItHad)
+{
+    // The server lists 1280x1024 first; the desktop runs at 1024x768, which
+    // is what it must have again, whichever way the game ends.
+    // Two signals can land at any moment of the game's shutdown: Allegro's
+    // own, or what follows it.
+    const MenuEnding endings[] = {{"ESC", {"Escape"}, 0, {}, 0},
+                                  {"exit game", {"Up", "space"}, 1, {}, 0},
+                                  {"SIGINT", {}, 0, {SIGINT}, 0},
+                                  {"SIGTERM", {}, 0, {SIGTERM}, 0},
+                                  {"SIGHUP", {}, 0, {SIGHUP}, 0},
+                                  {"SIGINT then SIGTERM 5 ms apart", {}, 0, {SIGINT, SIGTERM}, 5},
+                                  {"SIGINT then SIGTERM 16 ms apart", {}, 0, {SIGINT, SIGTERM}, 16},
+                                  {"SIGINT then SIGTERM 34 ms apart", {}, 0, {SIGINT, SIGTERM}, 34},
+                                  {"SIGQUIT", {}, 0, {SIGQUIT}, 0}};
+    XorgDummy xorg;
+    if (xorg.display().empty())
+        GTEST_SKIP() << "no Xorg dummy server here (packages xserver-xorg-core, xserver-xorg-video-dummy)";
+    ASSERT_EQ(videoModeWidth(xorg.display()), 1280) << "the server's first mode";
+    for (const MenuEnding& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        ASSERT_TRUE(switchVideoMode(xorg.display(), 1024));
+        GameRun run(FULL_SCREEN, xorg.display());
+        ASSERT_TRUE(run.reach(Moment::MainMenu)) << run.ending();
+        ASSERT_EQ(videoModeWidth(xorg.display()), 640);
+        for (size_t i = 0; i < ending.keys.size(); ++i) {
+            if (i + 1 < ending.keys.size())
+                tapKey(xorg.display(), run.window(), ending.keys[i]);
+            else
+                holdUntilEnded(xorg.display(), run.window(), ending.keys[i], run.process(), 30);
+        }
+        for (size_t i = 0; i < ending.signals.size(); ++i) {
+            if (i > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(ending.apartMs));
+            kill(run.process().pid(), ending.signals[i]);
+        }
+        ASSERT_TRUE(run.process().waitFor(20)) << run.ending();
+        if (ending.signals.empty()) {
+            EXPECT_TRUE(run.process().exited()) << run.ending();
+            EXPECT_EQ(run.process().exitCode(), ending.exitCode) << run.ending();
+        } else {
+            // Two signals end the game by the first.
+            EXPECT_EQ(run.process().signal(), ending.signals[0]) << run.ending();
+        }
+        EXPECT_EQ(videoModeWidth(xorg.display()), 1024);
+    }
+    EXPECT_TRUE(boxes.lines().empty());
+}
+
 // How a shell or nohup can hand an ending signal on to the game it starts.
 struct InheritedSignal {
     int signal;
@@ -451,7 +596,7 @@ void sendInheritedSignal(const std::string& build, const std::string& display, c
 TEST_F(LeavingTest, AnEndingSignalInheritedAsIgnoredStaysIgnoredInAWindowedGame)
 {
     for (const InheritedSignal& row : INHERITED_SIGNALS) {
-        SCOPED_TRACE("signal " + std::to_string(row.signal) + (row.ignored ? " ignored" : " at its default"));
+        SCOPED_TRACE(signalName(row.signal) + (row.ignored ? " ignored" : " at its default"));
         sendInheritedSignal(WINDOWED, sharedDisplay(), row);
     }
     EXPECT_TRUE(boxes.lines().empty());
@@ -466,7 +611,7 @@ TEST_F(LeavingTest, AnEndingSignalInheritedAsIgnoredStaysIgnoredInAFullScreenGam
         GTEST_SKIP() << "no Xorg dummy server here (packages xserver-xorg-core, xserver-xorg-video-dummy)";
     }
     for (const InheritedSignal& row : INHERITED_SIGNALS) {
-        SCOPED_TRACE("signal " + std::to_string(row.signal) + (row.ignored ? " ignored" : " at its default"));
+        SCOPED_TRACE(signalName(row.signal) + (row.ignored ? " ignored" : " at its default"));
         ASSERT_EQ(videoModeWidth(xorg.display()), 1280) << "a row before left the mode switched";
         sendInheritedSignal(FULL_SCREEN, xorg.display(), row);
     }

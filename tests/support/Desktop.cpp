@@ -43,6 +43,28 @@ int videoModeWidth(const std::string& display)
     return width;
 }
 
+bool switchVideoMode(const std::string& display, int width)
+{
+    ::Display* x = XOpenDisplay(display.c_str());
+    if (!x)
+        return false;
+    int count = 0;
+    XF86VidModeModeInfo** modes = nullptr;
+    bool switched = false;
+    if (XF86VidModeGetAllModeLines(x, DefaultScreen(x), &count, &modes)) {
+        for (int i = 0; i < count && !switched; ++i) {
+            if (modes[i]->hdisplay == width) {
+                switched = XF86VidModeSwitchToMode(x, DefaultScreen(x), modes[i]) &&
+                           XF86VidModeSetViewPort(x, DefaultScreen(x), 0, 0);
+            }
+        }
+        XFree(modes);
+    }
+    XSync(x, False);
+    XCloseDisplay(x);
+    return switched && videoModeWidth(display) == width;
+}
+
 WindowCreationWatch::WindowCreationWatch(const std::string& display)
 {
     x_ = XOpenDisplay(display.c_str());

@@ -13,6 +13,10 @@ bool sendCloseRequest(const std::string& display, const std::string& window);
 // The width of the screen's current video mode, which a full-screen program
 // switches (the screen itself keeps its size); 0 when it cannot be read.
 int videoModeWidth(const std::string& display);
+// Switches the screen to the first mode the server lists with this width, as
+// a desktop set to another resolution than the server's first would be; true
+// once the server reports that mode.
+bool switchVideoMode(const std::string& display, int width);
 
 // Watches a display for windows made on its root, from the moment it is
 // built: the first a starting game makes is Allegro's hidden one, the next
