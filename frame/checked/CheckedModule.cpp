@@ -1,6 +1,7 @@
 #include "frame/checked/CheckedModule.h"
 
 #include "frame/checked/ByteReader.h"
+#include "frame/checked/ByteWriter.h"
 
 #include <dumb.h>
 
@@ -88,30 +89,18 @@ bool readXmCell(ByteReader& data, XmCell& cell)
     return true;
 }
 
-void writeXmCell(const XmCell& cell, Bytes& out)
+void writeXmCell(const XmCell& cell, ByteWriter& out)
 {
-    out.push_back(static_cast<uint8_t>(XM_PACKED | cell.present));
+    out.u8(XM_PACKED | cell.present);
     for (int f = 0; f < XM_CELL_FIELDS; ++f) {
         if ((cell.present >> f) & 1)
-            out.push_back(cell.field[f]);
+            out.u8(cell.field[f]);
     }
 }
 
-void putLe16(Bytes& out, uint32_t value)
+void append(ByteWriter& out, const Bytes& from, uint64_t at, uint64_t count)
 {
-    out.push_back(value & 0xff);
-    out.push_back((value >> 8) & 0xff);
-}
-
-void setLe16(Bytes& bytes, uint64_t at, uint32_t value)
-{
-    bytes[at] = value & 0xff;
-    bytes[at + 1] = (value >> 8) & 0xff;
-}
-
-void append(Bytes& out, const Bytes& from, uint64_t at, uint64_t count)
-{
-    out.insert(out.end(), from.begin() + at, from.begin() + at + count);
+    out.bytes(from.data() + at, count);
 }
 
 // Where a checked XM's parts lie, and what the copy DUMB reads changes.
@@ -273,10 +262,12 @@ bool checkXm(const Bytes& bytes, XmLayout& layout)
 // DUMB does not read, are left out.
 Bytes mendedXm(const Bytes& bytes, const XmLayout& layout)
 {
-    Bytes out(bytes.begin(), bytes.begin() + XM_PREAMBLE_BYTES + XM_HEADER_BYTES);
+    Bytes copy;
+    ByteWriter out(copy);
+    append(out, bytes, 0, XM_PREAMBLE_BYTES + XM_HEADER_BYTES);
     uint32_t held = static_cast<uint32_t>(layout.instruments.size());
     uint32_t instruments = std::max(held, layout.highestInstrument);
-    setLe16(out, XM_INSTRUMENT_COUNT_AT, instruments);
+    out.le16At(XM_INSTRUMENT_COUNT_AT, instruments);
 
     for (const XmLayout::Pattern& pattern : layout.patterns) {
         if (!pattern.namesNone) {
@@ -285,17 +276,18 @@ Bytes mendedXm(const Bytes& bytes, const XmLayout& layout)
         }
         ByteReader packed(bytes.data() + pattern.at + XM_PATTERN_HEADER_BYTES, pattern.packedBytes);
         Bytes cells;
+        ByteWriter cellOut(cells);
         XmCell cell;
         while (readXmCell(packed, cell)) {
             if (cell.has(XM_HAS_NOTE) && cell.note() == 0)
                 cell.present &= ~XM_HAS_NOTE;
             if (cell.has(XM_HAS_INSTRUMENT) && cell.instrument() == 0)
                 cell.present &= ~XM_HAS_INSTRUMENT;
-            writeXmCell(cell, cells);
+            writeXmCell(cell, cellOut);
         }
         append(out, bytes, pattern.at, XM_PACKED_SIZE_AT);
-        putLe16(out, static_cast<uint32_t>(cells.size()));
-        out.insert(out.end(), cells.begin(), cells.end());
+        out.le16(static_cast<uint32_t>(cells.size()));
+        out.bytes(cells.data(), cells.size());
     }
 
     for (const XmLayout::Instrument& instrument : layout.instruments) {
@@ -303,20 +295,19 @@ Bytes mendedXm(const Bytes& bytes, const XmLayout& layout)
         uint64_t at = out.size();
         append(out, bytes, instrument.at, instrument.headerBytes + sampleHeaders);
         if (instrument.slots > instrument.samples) {
-            setLe16(out, at + XM_SAMPLE_COUNT_AT, instrument.slots);
+            out.le16At(at + XM_SAMPLE_COUNT_AT, instrument.slots);
             // A sample of no length: DUMB keeps its slot and plays nothing.
-            out.insert(out.end(), uint64_t{instrument.slots - instrument.samples} * XM_SAMPLE_HEADER_BYTES, 0);
+            out.fill(uint64_t{instrument.slots - instrument.samples} * XM_SAMPLE_HEADER_BYTES, 0);
         }
         append(out, bytes, instrument.at + instrument.headerBytes + sampleHeaders, instrument.sampleData);
     }
     for (uint32_t i = held; i < instruments; ++i) {
         // An instrument of no samples: its size, a blank name, type 0, and
         // its sample count, 0.
-        Bytes empty(XM_INSTRUMENT_HEAD_BYTES, 0);
-        empty[0] = XM_INSTRUMENT_HEAD_BYTES;
-        out.insert(out.end(), empty.begin(), empty.end());
+        out.le32(XM_INSTRUMENT_HEAD_BYTES);
+        out.fill(XM_INSTRUMENT_HEAD_BYTES - 4, 0);
     }
-    return out;
+    return copy;
 }
 
 struct ModLayout {
