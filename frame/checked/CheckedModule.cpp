@@ -42,7 +42,20 @@ const uint64_t XM_SAMPLE_COUNT_AT = 27;
 const uint64_t XM_SAMPLE_HEADER_SIZE_AT = 29;
 const uint64_t XM_SAMPLE_MAP_AT = 33;
 const uint32_t XM_NOTES = 96;
+// The volume and panning envelopes: twelve points each of a 16-bit tick and
+// a 16-bit value, then the two point counts, and later the two types, whose
+// lowest bit turns the envelope on; then the auto-vibrato's wave form.
+const uint64_t XM_ENVELOPE_POINTS_AT[2] = {129, 177};
+const uint64_t XM_ENVELOPE_COUNT_AT[2] = {225, 226};
+const uint64_t XM_ENVELOPE_TYPE_AT[2] = {233, 234};
+const uint32_t XM_ENVELOPE_ON = 0x01;
+const uint32_t XM_ENVELOPE_MAX_POINTS = 12;
+const uint32_t XM_ENVELOPE_MAX_VALUE = 64;
+const uint64_t XM_VIBRATO_TYPE_AT = 235;
+// Sine, square, ramp down and ramp up.
+const uint32_t XM_MAX_VIBRATO_TYPE = 3;
 const uint32_t XM_SAMPLE_HEADER_BYTES = 40;
+
 // A cell's note is 1 to 96 or key off; its note and instrument are 0 for none.
 const uint32_t XM_KEY_OFF = 97;
 // Speed is ticks per row, 1 to 31 in the format. BPM DUMB keeps in one
@@ -67,6 +80,11 @@ struct XmCell {
     bool has(uint8_t bit) const { return (present & bit) != 0; }
     uint8_t note() const { return field[0]; }
     uint8_t instrument() const { return field[1]; }
+    // A 0 note or instrument, which names none.
+    bool namesNone() const
+    {
+        return (has(XM_HAS_NOTE) && note() == 0) || (has(XM_HAS_INSTRUMENT) && instrument() == 0);
+    }
 };
 
 // Reads the next cell; false when it runs past the data.
@@ -89,6 +107,8 @@ bool readXmCell(ByteReader& data, XmCell& cell)
     return true;
 }
 
+// Writes a cell packed: one byte for what it holds, then those fields. A
+// cell that had a field taken out is never longer than it was.
 void writeXmCell(const XmCell& cell, ByteWriter& out)
 {
     out.u8(XM_PACKED | cell.present);
@@ -150,21 +170,43 @@ bool checkXmCells(ByteReader data, uint64_t cells, XmLayout& layout, XmLayout::P
     for (uint64_t i = 0; i < cells; ++i) {
         if (!readXmCell(data, cell))
             return false;
-        if (cell.has(XM_HAS_NOTE)) {
-            // DUMB looks notes past key off up in the part of its note
-            // tables that an XM never fills.
-            if (cell.note() > XM_KEY_OFF)
-                return false;
-            pattern.namesNone |= cell.note() == 0;
-        }
+        // DUMB looks notes past key off up in the part of its note tables
+        // that an XM never fills.
+        if (cell.has(XM_HAS_NOTE) && cell.note() > XM_KEY_OFF)
+            return false;
         if (cell.has(XM_HAS_INSTRUMENT)) {
             if (cell.instrument() > XM_INSTRUMENT_SLOTS)
                 return false;
-            pattern.namesNone |= cell.instrument() == 0;
             layout.highestInstrument = std::max<uint32_t>(layout.highestInstrument, cell.instrument());
         }
+        pattern.namesNone |= cell.namesNone();
     }
     return data.left() == 0;
+}
+
+// True when an instrument with samples holds nothing that DUMB's reader
+// refuses once it has read it: an envelope that is on with more than twelve
+// points or a point above 64, or an auto-vibrato wave form past the four.
+// DUMB refuses such a tune only after reading the samples of the
+// instruments before it, and does not free those.
+bool checkXmInstrumentFields(const ByteReader& file, uint64_t at)
+{
+    for (int e = 0; e < 2; ++e) {
+        uint32_t type = 0, points = 0;
+        if (!file.u8At(at + XM_ENVELOPE_TYPE_AT[e], type) || !file.u8At(at + XM_ENVELOPE_COUNT_AT[e], points))
+            return false;
+        if (!(type & XM_ENVELOPE_ON))
+            continue;
+        if (points > XM_ENVELOPE_MAX_POINTS)
+            return false;
+        for (uint32_t p = 0; p < points; ++p) {
+            uint32_t value = 0;
+            if (!file.le16At(at + XM_ENVELOPE_POINTS_AT[e] + 4 * p + 2, value) || value > XM_ENVELOPE_MAX_VALUE)
+                return false;
+        }
+    }
+    uint32_t vibratoType = 0;
+    return file.u8At(at + XM_VIBRATO_TYPE_AT, vibratoType) && vibratoType <= XM_MAX_VIBRATO_TYPE;
 }
 
 bool checkXm(const Bytes& bytes, XmLayout& layout)
@@ -229,7 +271,8 @@ bool checkXm(const Bytes& bytes, XmLayout& layout)
             uint8_t map[XM_NOTES];
             if (!file.le32At(instrument.at + XM_SAMPLE_HEADER_SIZE_AT, sampleHeaderBytes) ||
                 sampleHeaderBytes != XM_SAMPLE_HEADER_BYTES ||
-                !file.bytesAt(instrument.at + XM_SAMPLE_MAP_AT, map, sizeof map))
+                !file.bytesAt(instrument.at + XM_SAMPLE_MAP_AT, map, sizeof map) ||
+                !checkXmInstrumentFields(file, instrument.at))
                 return false;
             // DUMB counts a note's slot on from the instrument's first
             // sample, into the next instruments' samples for a slot past its
@@ -253,13 +296,38 @@ bool checkXm(const Bytes& bytes, XmLayout& layout)
     return true;
 }
 
+// A pattern's cells with every 0 note or instrument left out. Cells that
+// hold none are copied byte for byte, so that no cell grows: the pattern
+// stays within the size DUMB takes and its 16-bit size field.
+void mendXmPattern(const Bytes& bytes, const XmLayout::Pattern& pattern, ByteWriter& out)
+{
+    ByteReader packed(bytes.data() + pattern.at + XM_PATTERN_HEADER_BYTES, pattern.packedBytes);
+    Bytes cells;
+    ByteWriter cellOut(cells);
+    XmCell cell;
+    for (uint64_t from = packed.at(); readXmCell(packed, cell); from = packed.at()) {
+        if (!cell.namesNone()) {
+            cellOut.bytes(packed.data() + from, packed.at() - from);
+            continue;
+        }
+        if (cell.has(XM_HAS_NOTE) && cell.note() == 0)
+            cell.present &= ~XM_HAS_NOTE;
+        if (cell.has(XM_HAS_INSTRUMENT) && cell.instrument() == 0)
+            cell.present &= ~XM_HAS_INSTRUMENT;
+        writeXmCell(cell, cellOut);
+    }
+    append(out, bytes, pattern.at, XM_PACKED_SIZE_AT);
+    out.le16(static_cast<uint32_t>(cells.size()));
+    out.bytes(cells.data(), cells.size());
+}
+
 // A copy of a checked XM that names only what it holds, played as a tracker
 // plays the original: a 0 note or instrument in a cell is left out (DUMB
 // would take note 0 for a key off, and instrument 0 as the one before its
-// table's first); instruments past the last get empty slots, so their notes
-// are silent; and each instrument gets an empty sample for every slot its
-// sample map names past its samples. Bytes after the last instrument, which
-// DUMB does not read, are left out.
+// table's first); instruments past the last are added, each with one sample
+// of no length, so their notes are silent; and each instrument gets an
+// empty sample for every slot its sample map names past its samples. Bytes
+// after the last instrument, which DUMB does not read, are left out.
 Bytes mendedXm(const Bytes& bytes, const XmLayout& layout)
 {
     Bytes copy;
@@ -270,24 +338,10 @@ Bytes mendedXm(const Bytes& bytes, const XmLayout& layout)
     out.le16At(XM_INSTRUMENT_COUNT_AT, instruments);
 
     for (const XmLayout::Pattern& pattern : layout.patterns) {
-        if (!pattern.namesNone) {
+        if (pattern.namesNone)
+            mendXmPattern(bytes, pattern, out);
+        else
             append(out, bytes, pattern.at, XM_PATTERN_HEADER_BYTES + pattern.packedBytes);
-            continue;
-        }
-        ByteReader packed(bytes.data() + pattern.at + XM_PATTERN_HEADER_BYTES, pattern.packedBytes);
-        Bytes cells;
-        ByteWriter cellOut(cells);
-        XmCell cell;
-        while (readXmCell(packed, cell)) {
-            if (cell.has(XM_HAS_NOTE) && cell.note() == 0)
-                cell.present &= ~XM_HAS_NOTE;
-            if (cell.has(XM_HAS_INSTRUMENT) && cell.instrument() == 0)
-                cell.present &= ~XM_HAS_INSTRUMENT;
-            writeXmCell(cell, cellOut);
-        }
-        append(out, bytes, pattern.at, XM_PACKED_SIZE_AT);
-        out.le16(static_cast<uint32_t>(cells.size()));
-        out.bytes(cells.data(), cells.size());
     }
 
     for (const XmLayout::Instrument& instrument : layout.instruments) {
@@ -302,10 +356,16 @@ Bytes mendedXm(const Bytes& bytes, const XmLayout& layout)
         append(out, bytes, instrument.at + instrument.headerBytes + sampleHeaders, instrument.sampleData);
     }
     for (uint32_t i = held; i < instruments; ++i) {
-        // An instrument of no samples: its size, a blank name, type 0, and
-        // its sample count, 0.
-        out.le32(XM_INSTRUMENT_HEAD_BYTES);
-        out.fill(XM_INSTRUMENT_HEAD_BYTES - 4, 0);
+        // An instrument of one sample of no length. DUMB reads an
+        // instrument's envelopes, vibrato and fadeout only when it has
+        // samples, and plays a key off by its envelope's flags: with none, it
+        // would read them unset. All zero: blank name, no envelopes, no
+        // vibrato, every note on the one sample.
+        out.le32(XM_INSTRUMENT_WITH_SAMPLES_BYTES);
+        out.fill(XM_INSTRUMENT_WITH_SAMPLES_BYTES - 4, 0);
+        out.le16At(out.size() - XM_INSTRUMENT_WITH_SAMPLES_BYTES + XM_SAMPLE_COUNT_AT, 1);
+        out.le32At(out.size() - XM_INSTRUMENT_WITH_SAMPLES_BYTES + XM_SAMPLE_HEADER_SIZE_AT, XM_SAMPLE_HEADER_BYTES);
+        out.fill(XM_SAMPLE_HEADER_BYTES, 0);
     }
     return copy;
 }

@@ -563,6 +563,15 @@ TEST_F(DamagedModuleTest, AnXmThatFailsItsChecksLeavesItsBandSilent)
         {"a cell has note 0 and instrument 0", firstCell({0x83, 0, 0}), true},
         {"first instrument maps a note to the second of its one sample slots",
          [](Bytes& b) { b[xmInstrumentAt(b, 0) + XM_SAMPLE_MAP + 40] = 1; }, true},
+        // DUMB reads an envelope's points only when it is on.
+        {"second instrument's volume envelope off with 13 points, one of 200",
+         [](Bytes& b) {
+             size_t instrument = xmInstrumentAt(b, 1);
+             b[instrument + XM_VOLUME_ENVELOPE_TYPE] &= ~1;
+             b[instrument + XM_VOLUME_POINTS] = 13;
+             setLe16(b, instrument + XM_VOLUME_ENVELOPE + 2, 200);
+         },
+         true},
         {"first instrument maps every note to its last sample slot, 15",
          [](Bytes& b) {
              size_t map = xmInstrumentAt(b, 0) + XM_SAMPLE_MAP;
@@ -613,6 +622,25 @@ TEST_F(DamagedModuleTest, AnXmThatFailsItsChecksLeavesItsBandSilent)
         {"first instrument maps a note to sample slot 16, past the last",
          [](Bytes& b) { b[xmInstrumentAt(b, 0) + XM_SAMPLE_MAP + 40] = 16; }, false},
         {"cut inside the last pattern", [](Bytes& b) { b.resize(xmInstrumentAt(b, 0) - 10); }, false},
+        // DUMB refuses these only once it has read the first instrument's
+        // sample, which it then never frees.
+        {"second instrument's volume envelope on with 13 points",
+         [](Bytes& b) {
+             size_t instrument = xmInstrumentAt(b, 1);
+             b[instrument + XM_VOLUME_ENVELOPE_TYPE] |= 1;
+             b[instrument + XM_VOLUME_POINTS] = 13;
+         },
+         false},
+        {"second instrument's panning envelope on with a point of 65",
+         [](Bytes& b) {
+             size_t instrument = xmInstrumentAt(b, 1);
+             b[instrument + XM_PANNING_ENVELOPE_TYPE] |= 1;
+             b[instrument + XM_PANNING_POINTS] = 2;
+             setLe16(b, instrument + XM_PANNING_ENVELOPE + 4 + 2, 65);
+         },
+         false},
+        {"second instrument's vibrato wave form 4", [](Bytes& b) { b[xmInstrumentAt(b, 1) + XM_VIBRATO_TYPE] = 4; },
+         false},
         // DUMB reads sample sizes from the wrong place and allocates gigabytes.
         {"first instrument's header size 4", [](Bytes& b) { setLe32(b, xmInstrumentAt(b, 0), 4); }, false},
         {"first instrument has 17 samples", [](Bytes& b) { setLe16(b, xmInstrumentAt(b, 0) + 27, 17); }, false},

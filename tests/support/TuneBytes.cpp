@@ -216,7 +216,9 @@ std::string xmIndexFault(const Bytes& xm)
         uint32_t samples = at + XM_SAMPLE_COUNT + 2 <= xm.size() ? getLe16(xm, at + XM_SAMPLE_COUNT) : 0;
         if (at + (samples ? XM_SAMPLE_MAP + 96 : XM_SAMPLE_COUNT + 2) > xm.size())
             return "instrument " + std::to_string(i + 1) + " is cut";
-        for (size_t note = 0; samples > 0 && note < 96; ++note) {
+        if (samples == 0)
+            return "instrument " + std::to_string(i + 1) + " has no samples, so DUMB leaves its envelopes unset";
+        for (size_t note = 0; note < 96; ++note) {
             if (xm[at + XM_SAMPLE_MAP + note] >= samples)
                 return "instrument " + std::to_string(i + 1) + " maps a note to sample slot " +
                        std::to_string(xm[at + XM_SAMPLE_MAP + note]) + " of " + std::to_string(samples);

@@ -68,6 +68,11 @@ Bytes modBytes(const std::string& title);
 const size_t XM_HEADER_SIZE = 60, XM_SONG_LENGTH = 64, XM_CHANNELS = 68, XM_PATTERNS = 70, XM_INSTRUMENTS = 72,
              XM_SPEED = 76, XM_BPM = 78, XM_FIRST_PATTERN = 336, XM_PATTERN_HEADER = 9;
 const size_t XM_SAMPLE_COUNT = 27, XM_SAMPLE_MAP = 33;
+// In an instrument with samples: its envelopes' points (a 16-bit tick and a
+// 16-bit value each), their point counts and types (bit 0 on), and its
+// auto-vibrato's wave form.
+const size_t XM_VOLUME_ENVELOPE = 129, XM_PANNING_ENVELOPE = 177, XM_VOLUME_POINTS = 225, XM_PANNING_POINTS = 226,
+             XM_VOLUME_ENVELOPE_TYPE = 233, XM_PANNING_ENVELOPE_TYPE = 234, XM_VIBRATO_TYPE = 235;
 // The same in a MOD: song length, order table, tag and the end of the header.
 const size_t MOD_SONG_LENGTH = 950, MOD_ORDERS = 952, MOD_TAG = 1080, MOD_HEADER = 1084;
 
@@ -83,9 +88,10 @@ Bytes emptyCells(size_t count);
 void toFifteenSamples(Bytes& mod);
 
 // The first number in an XM that DUMB would take as an index and that
-// names nothing the file holds: a cell's note past key off (1..97) or
-// instrument outside 1..count, or an instrument's sample map entry past its
-// samples. "" when there is none.
+// names nothing the file holds, or that DUMB would leave unset: a cell's
+// note past key off (1..97) or instrument outside 1..count, an instrument's
+// sample map entry past its samples, or an instrument of no samples, whose
+// envelope flags DUMB never sets. "" when there is none.
 std::string xmIndexFault(const Bytes& xm);
 
 } // namespace tune_bytes
