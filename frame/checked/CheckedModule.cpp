@@ -54,7 +54,32 @@ const uint32_t XM_ENVELOPE_MAX_VALUE = 64;
 const uint64_t XM_VIBRATO_TYPE_AT = 235;
 // Sine, square, ramp down and ramp up.
 const uint32_t XM_MAX_VIBRATO_TYPE = 3;
+
+// A sample header: length, loop start and loop length in bytes, volume,
+// finetune, type, panning, relative note, a reserved byte and a name.
 const uint32_t XM_SAMPLE_HEADER_BYTES = 40;
+const uint64_t XM_SAMPLE_LOOP_START_AT = 4;
+const uint64_t XM_SAMPLE_LOOP_BYTES_AT = 8;
+const uint64_t XM_SAMPLE_TYPE_AT = 14;
+const uint64_t XM_SAMPLE_RELATIVE_NOTE_AT = 16;
+const uint8_t XM_SAMPLE_LOOP_MASK = 0x03;
+const uint8_t XM_SAMPLE_FORWARD_LOOP = 0x01;
+const uint8_t XM_SAMPLE_PING_PONG_LOOP = 0x02;
+const uint8_t XM_SAMPLE_16_BIT = 0x10;
+// The relative note says which note a sample's C-4 sounds as. Kept to the
+// format's notes, C-0 to B-7, DUMB's pitch stays within bounds whatever the
+// tune's slides do: above them a slide up takes it to hundreds of megahertz
+// and more, and below them a slide down to a frequency its mixer divides
+// by as zero.
+const int XM_MIN_RELATIVE_NOTE = -48;
+const int XM_MAX_RELATIVE_NOTE = 47;
+// DUMB's mixer steps over a looped sample's end once for each time round
+// the loop, so a short loop at a high pitch costs it more than real time.
+// The highest pitch it reaches, from B-7 with the highest relative note and
+// finetune, slides and vibratos, passes about 12000 frames of a sample for
+// each frame it renders at the game's 48000 Hz: a loop of 16384 frames or
+// more is gone round less than once a frame.
+const uint32_t XM_MIN_LOOP_FRAMES = 16384;
 
 // A cell's note is 1 to 96 or key off; its note and instrument are 0 for none.
 const uint32_t XM_KEY_OFF = 97;
@@ -123,6 +148,32 @@ void append(ByteWriter& out, const Bytes& from, uint64_t at, uint64_t count)
     out.bytes(from.data() + at, count);
 }
 
+// A sample as DUMB reads it: its frames (bytes, or 16-bit words), and its
+// loop's first frame and the frame after its last.
+struct XmSample {
+    uint64_t header = 0;
+    uint64_t data = 0;
+    uint32_t bytes = 0;
+    uint32_t loopStart = 0;
+    uint32_t loopBytes = 0;
+    uint8_t type = 0;
+    int relativeNote = 0;
+
+    uint32_t width() const { return (type & XM_SAMPLE_16_BIT) ? 2 : 1; }
+    uint32_t frames() const { return bytes / width(); }
+    uint32_t loopFrom() const { return loopStart / width(); }
+    uint64_t loopTo() const { return (uint64_t{loopStart} + loopBytes) / width(); }
+    // DUMB plays no loop that ends past the sample, and plays type 3 as a
+    // ping-pong loop.
+    bool looped() const { return (type & XM_SAMPLE_LOOP_MASK) != 0 && loopFrom() < loopTo() && loopTo() <= frames(); }
+    bool pingPong() const { return (type & XM_SAMPLE_PING_PONG_LOOP) != 0; }
+    bool loopTooShort() const { return looped() && loopTo() - loopFrom() < XM_MIN_LOOP_FRAMES; }
+    bool relativeNoteOutOfRange() const
+    {
+        return relativeNote < XM_MIN_RELATIVE_NOTE || relativeNote > XM_MAX_RELATIVE_NOTE;
+    }
+};
+
 // Where a checked XM's parts lie, and what the copy DUMB reads changes.
 struct XmLayout {
     struct Pattern {
@@ -138,6 +189,7 @@ struct XmLayout {
         // The samples plus the empty slots its sample map names past them.
         uint32_t slots = 0;
         uint64_t sampleData = 0;
+        std::vector<XmSample> sampleList;
     };
     std::vector<Pattern> patterns;
     std::vector<Instrument> instruments;
@@ -155,6 +207,10 @@ struct XmLayout {
         for (const Instrument& i : instruments) {
             if (i.slots > i.samples)
                 return true;
+            for (const XmSample& s : i.sampleList) {
+                if (s.loopTooShort() || s.relativeNoteOutOfRange())
+                    return true;
+            }
         }
         return false;
     }
@@ -283,11 +339,22 @@ bool checkXm(const Bytes& bytes, XmLayout& layout)
                 instrument.slots = std::max<uint32_t>(instrument.slots, slot + 1u);
             }
         }
+        uint64_t data = file.at() + uint64_t{instrument.samples} * XM_SAMPLE_HEADER_BYTES;
         for (uint32_t s = 0; s < instrument.samples; ++s) {
-            uint32_t sampleBytes = 0;
-            if (!file.le32At(file.at() + s * XM_SAMPLE_HEADER_BYTES, sampleBytes))
+            XmSample sample;
+            sample.header = file.at() + s * XM_SAMPLE_HEADER_BYTES;
+            uint32_t type = 0, relative = 0;
+            if (!file.le32At(sample.header, sample.bytes) ||
+                !file.le32At(sample.header + XM_SAMPLE_LOOP_START_AT, sample.loopStart) ||
+                !file.le32At(sample.header + XM_SAMPLE_LOOP_BYTES_AT, sample.loopBytes) ||
+                !file.u8At(sample.header + XM_SAMPLE_TYPE_AT, type) ||
+                !file.u8At(sample.header + XM_SAMPLE_RELATIVE_NOTE_AT, relative))
                 return false;
-            instrument.sampleData += sampleBytes;
+            sample.type = static_cast<uint8_t>(type);
+            sample.relativeNote = static_cast<int8_t>(relative);
+            sample.data = data + instrument.sampleData;
+            instrument.sampleData += sample.bytes;
+            instrument.sampleList.push_back(sample);
         }
         if (!file.skip(uint64_t{instrument.samples} * XM_SAMPLE_HEADER_BYTES) || !file.skip(instrument.sampleData))
             return false;
@@ -321,13 +388,76 @@ void mendXmPattern(const Bytes& bytes, const XmLayout::Pattern& pattern, ByteWri
     out.bytes(cells.data(), cells.size());
 }
 
-// A copy of a checked XM that names only what it holds, played as a tracker
-// plays the original: a 0 note or instrument in a cell is left out (DUMB
-// would take note 0 for a key off, and instrument 0 as the one before its
-// table's first); instruments past the last are added, each with one sample
-// of no length, so their notes are silent; and each instrument gets an
-// empty sample for every slot its sample map names past its samples. Bytes
-// after the last instrument, which DUMB does not read, are left out.
+// The sample's frames as DUMB plays them, from its delta-coded data.
+std::vector<int32_t> decodeXmSample(const Bytes& bytes, const XmSample& sample)
+{
+    std::vector<int32_t> frames(sample.frames());
+    ByteReader data(bytes.data() + sample.data, sample.bytes);
+    uint32_t delta = 0, value = 0;
+    for (int32_t& frame : frames) {
+        if (sample.width() == 2) {
+            data.le16(delta);
+            value = (value + delta) & 0xffff;
+            frame = static_cast<int16_t>(value);
+        } else {
+            data.u8(delta);
+            value = (value + delta) & 0xff;
+            frame = static_cast<int8_t>(value);
+        }
+    }
+    return frames;
+}
+
+void encodeXmSample(const std::vector<int32_t>& frames, uint32_t width, ByteWriter& out)
+{
+    int32_t previous = 0;
+    for (int32_t frame : frames) {
+        uint32_t delta = static_cast<uint32_t>(frame - previous);
+        if (width == 2)
+            out.le16(delta & 0xffff);
+        else
+            out.u8(delta & 0xff);
+        previous = frame;
+    }
+}
+
+// A sample whose loop is shorter than XM_MIN_LOOP_FRAMES, written with its
+// loop repeated until it is not: DUMB renders it sample for sample as the
+// original. A ping-pong loop is written out forwards and back as one
+// forward loop, which DUMB renders within about a thousandth of full scale
+// of the original at its turns. Frames past the loop, which DUMB drops, are left
+// out; a 16-bit sample's odd last byte is kept, as DUMB may read it. The
+// header, already copied to headerAt, gets the new lengths and loop type.
+void unrollXmLoop(const Bytes& bytes, const XmSample& sample, uint64_t headerAt, ByteWriter& out)
+{
+    std::vector<int32_t> frames = decodeXmSample(bytes, sample);
+    uint32_t from = sample.loopFrom();
+    std::vector<int32_t> once(frames.begin() + from, frames.begin() + sample.loopTo());
+    if (sample.pingPong())
+        once.insert(once.end(), once.rbegin(), once.rend());
+    frames.resize(from);
+    while (frames.size() - from < XM_MIN_LOOP_FRAMES)
+        frames.insert(frames.end(), once.begin(), once.end());
+    uint32_t width = sample.width();
+    uint32_t odd = sample.bytes % width;
+    out.le32At(headerAt, static_cast<uint32_t>(frames.size()) * width + odd);
+    out.le32At(headerAt + XM_SAMPLE_LOOP_START_AT, from * width);
+    out.le32At(headerAt + XM_SAMPLE_LOOP_BYTES_AT, static_cast<uint32_t>(frames.size() - from) * width);
+    out.u8At(headerAt + XM_SAMPLE_TYPE_AT, (sample.type & ~XM_SAMPLE_LOOP_MASK) | XM_SAMPLE_FORWARD_LOOP);
+    encodeXmSample(frames, width, out);
+    if (odd)
+        out.u8(bytes[sample.data + sample.bytes - 1]);
+}
+
+// A copy of a checked XM that names only what it holds and that DUMB plays
+// at a bounded cost, played as a tracker plays the original: a 0 note or
+// instrument in a cell is left out (DUMB would take note 0 for a key off,
+// and instrument 0 as the one before its table's first); instruments past
+// the last are added, each with one sample of no length, so their notes are
+// silent; each instrument gets an empty sample for every slot its sample
+// map names past its samples; relative notes are kept to C-0 to B-7; and
+// short loops are written out longer. Bytes after the last instrument, which
+// DUMB does not read, are left out.
 Bytes mendedXm(const Bytes& bytes, const XmLayout& layout)
 {
     Bytes copy;
@@ -348,12 +478,24 @@ Bytes mendedXm(const Bytes& bytes, const XmLayout& layout)
         uint64_t sampleHeaders = uint64_t{instrument.samples} * XM_SAMPLE_HEADER_BYTES;
         uint64_t at = out.size();
         append(out, bytes, instrument.at, instrument.headerBytes + sampleHeaders);
+        uint64_t headers = at + instrument.headerBytes;
         if (instrument.slots > instrument.samples) {
             out.le16At(at + XM_SAMPLE_COUNT_AT, instrument.slots);
             // A sample of no length: DUMB keeps its slot and plays nothing.
             out.fill(uint64_t{instrument.slots - instrument.samples} * XM_SAMPLE_HEADER_BYTES, 0);
         }
-        append(out, bytes, instrument.at + instrument.headerBytes + sampleHeaders, instrument.sampleData);
+        for (size_t s = 0; s < instrument.sampleList.size(); ++s) {
+            const XmSample& sample = instrument.sampleList[s];
+            uint64_t header = headers + s * XM_SAMPLE_HEADER_BYTES;
+            if (sample.relativeNoteOutOfRange()) {
+                int note = std::min(std::max(sample.relativeNote, XM_MIN_RELATIVE_NOTE), XM_MAX_RELATIVE_NOTE);
+                out.u8At(header + XM_SAMPLE_RELATIVE_NOTE_AT, static_cast<uint8_t>(note));
+            }
+            if (sample.loopTooShort())
+                unrollXmLoop(bytes, sample, header, out);
+            else
+                append(out, bytes, sample.data, sample.bytes);
+        }
     }
     for (uint32_t i = held; i < instruments; ++i) {
         // An instrument of one sample of no length. DUMB reads an

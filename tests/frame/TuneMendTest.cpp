@@ -1,6 +1,7 @@
 #include "frame/checked/CheckedModule.h"
 
 #include "support/Fixtures.h"
+#include "support/Process.h"
 #include "support/TuneBytes.h"
 
 #include <dumb.h>
@@ -9,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <malloc.h>
 #include <ostream>
 #include <string>
@@ -29,6 +33,14 @@ std::vector<short> render(DUH_SIGRENDERER* renderer, long frames)
     long got = duh_render(renderer, 16, 0, 1.0f, 65536.0f / RATE, frames, buffer.data());
     buffer.resize(static_cast<size_t>(std::max(got, 0L)) * 2);
     return buffer;
+}
+
+std::vector<short> renderFromStart(DUH* duh, long frames)
+{
+    DUH_SIGRENDERER* renderer = duh_start_sigrenderer(duh, 0, 2, 0);
+    std::vector<short> rendered = render(renderer, frames);
+    duh_end_sigrenderer(renderer);
+    return rendered;
 }
 
 double level(const std::vector<short>& rendered)
@@ -152,6 +164,181 @@ TEST(TuneMendTest, AKeyOffOnAnInstrumentPastTheLastEndsTheNoteWhateverTheHeapHel
     EXPECT_LT(level(render(renderer, 2 * ROW_FRAMES)), 1.0) << "the key off ended the note";
     duh_end_sigrenderer(renderer);
     unload_duh(duh);
+}
+
+// Seconds of CPU the calling thread has used.
+double threadSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+struct CostCase {
+    const char* name;
+    int channels;
+    int note;
+    int relativeNote;
+    int finetune;
+    int effect;
+    int param;
+    bool noteOnEveryRow;
+};
+
+// Test listings name a case by its name, not by its bytes.
+void PrintTo(const CostCase& c, std::ostream* os) { *os << c.name; }
+
+class ShortLoopCost : public ::testing::TestWithParam<CostCase> {};
+
+// An 8-frame sample with a one-frame loop, played on every channel at the
+// highest or lowest pitch its tune can ask for.
+TEST_P(ShortLoopCost, RendersInAFractionOfRealTime)
+{
+    const CostCase& c = GetParam();
+    XmTune tune;
+    tune.channels = c.channels;
+    int pattern = tune.addPattern(64);
+    for (int row = 0; row < 64; ++row) {
+        for (XmCell& cell : tune.patterns[pattern][row]) {
+            cell.effect = c.effect;
+            cell.param = c.param;
+            if (row == 0 || c.noteOnEveryRow) {
+                cell.note = c.note;
+                cell.instrument = 1;
+            }
+        }
+    }
+    XmInstrument instrument;
+    instrument.frames = 8;
+    instrument.loopStart = 7;
+    instrument.loopFrames = 1;
+    instrument.relativeNote = c.relativeNote;
+    instrument.finetune = c.finetune;
+    tune.instruments = {instrument};
+    TuneFile file(xmBytes(tune));
+
+    // Two seconds rendered in tenths, as the game's player renders them, in
+    // a child that is killed if it takes a minute.
+    const double seconds = 2.0;
+    int code = exitCodeWithin(60.0, [&] {
+        DUH* duh = loadCheckedXm(file.path());
+        if (!duh)
+            return 2;
+        DUH_SIGRENDERER* renderer = duh_start_sigrenderer(duh, 0, 2, 0);
+        double start = threadSeconds();
+        for (int tenth = 0; tenth < seconds * 10; ++tenth)
+            render(renderer, RATE / 10);
+        double cost = (threadSeconds() - start) / seconds;
+        std::printf("%.3f s of CPU for each second of music\n", cost);
+        std::fflush(stdout);
+        return cost < 0.5 ? 0 : 3;
+    });
+    EXPECT_NE(code, -1) << "still rendering after a minute";
+    EXPECT_NE(code, 2) << "refused";
+    EXPECT_NE(code, 3) << "took more than half a second of CPU for each second of music";
+    EXPECT_EQ(code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pitches, ShortLoopCost,
+    ::testing::Values(CostCase{"HighestNoteAndRelativeNoteSlidingUp", 64, 96, 127, 127, 0x1, 0xff, false},
+                      CostCase{"HighestNoteAndRelativeNoteInArpeggio", 64, 96, 127, 127, 0x0, 0xff, true},
+                      CostCase{"MiddleCSlidingUpFromEveryRow", 64, C4, 0, 0, 0x1, 0xff, true},
+                      CostCase{"LowestNoteAndRelativeNoteSlidingDown", 64, 1, -128, -128, 0x2, 0xff, false}),
+    [](const ::testing::TestParamInfo<CostCase>& info) { return info.param.name; });
+
+struct LoopCase {
+    const char* name;
+    int frames;
+    int loopStart;
+    int loopFrames;
+    bool pingPong;
+    bool sixteenBit;
+    int note;
+    int effect;
+    int param;
+    // The most a rendered frame may differ from DUMB's render of the file as
+    // it is, in 16-bit units.
+    int tolerance;
+};
+
+// Test listings name a case by its name, not by its bytes.
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
+
+class ShortLoopSound : public ::testing::TestWithParam<LoopCase> {};
+
+// A sample of uneven frames whose loop is shorter than the loader lets DUMB
+// play, struck every eighth row on a changing note, under an effect.
+TEST_P(ShortLoopSound, SoundsAsTheFileHoldsIt)
+{
+    const LoopCase& c = GetParam();
+    XmTune tune;
+    tune.channels = 2;
+    int pattern = tune.addPattern(64);
+    for (int row = 0; row < 64; ++row) {
+        XmCell& cell = tune.patterns[pattern][row][row % 2];
+        cell.effect = c.effect;
+        cell.param = c.param;
+        if (row % 8 == 0) {
+            cell.note = c.note + (row / 8) % 5;
+            cell.instrument = 1;
+        }
+    }
+    XmInstrument instrument;
+    instrument.frames = c.frames;
+    instrument.loopStart = c.loopStart;
+    instrument.loopFrames = c.loopFrames;
+    instrument.pingPong = c.pingPong;
+    instrument.sixteenBit = c.sixteenBit;
+    for (int i = 0; i < c.frames; ++i)
+        instrument.wave.push_back((i * 73) % 201 - 100);
+    tune.instruments = {instrument};
+    Bytes bytes = xmBytes(tune);
+    TuneFile file(bytes);
+
+    DUH* asItIs = readAsItIs(bytes, false);
+    DUH* mended = loadCheckedXm(file.path());
+    ASSERT_NE(asItIs, nullptr);
+    ASSERT_NE(mended, nullptr);
+    std::vector<short> expected = renderFromStart(asItIs, 4 * RATE);
+    std::vector<short> rendered = renderFromStart(mended, 4 * RATE);
+    unload_duh(asItIs);
+    unload_duh(mended);
+    ASSERT_EQ(rendered.size(), expected.size());
+    EXPECT_GT(level(expected), 100.0);
+    int most = 0;
+    for (size_t i = 0; i < rendered.size(); ++i)
+        most = std::max(most, std::abs(rendered[i] - expected[i]));
+    EXPECT_LE(most, c.tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, ShortLoopSound,
+    ::testing::Values(LoopCase{"OneFrameLoopUnderVibrato", 8, 7, 1, false, false, C4, 0x4, 0x8f, 0},
+                      LoopCase{"ThreeFrameLoopSlidingUp", 64, 10, 3, false, false, 37, 0x1, 0x02, 0},
+                      LoopCase{"SixteenBitLoopUnderVibrato", 64, 6, 10, false, true, C4, 0x4, 0x8f, 0},
+                      LoopCase{"LoopEndingPastTheSample", 8, 4, 100, false, false, C4, 0x4, 0x8f, 0},
+                      LoopCase{"PingPongLoopUnderVibrato", 8, 2, 5, true, false, C4, 0x4, 0x8f, 48},
+                      LoopCase{"SixteenBitPingPongLoop", 64, 6, 10, true, true, C4, 0x0, 0x37, 48}),
+    [](const ::testing::TestParamInfo<LoopCase>& info) { return info.param.name; });
+
+TEST(TuneMendTest, TheGamesTunesSoundAsTheirFilesHoldThem)
+{
+    for (const char* name : {"shopping.XM", "memories.XM", "lounge.XM", "vivamine.mod", "exp4a.XM"}) {
+        SCOPED_TRACE(name);
+        std::string path = std::string(DRAXELON_RUN_DIR) + "/Music/" + name;
+        bool mod = std::string(name).find(".mod") != std::string::npos;
+        Bytes bytes = readFileBytes(path);
+        DUH* asItIs = readAsItIs(bytes, mod);
+        DUH* loaded = mod ? loadCheckedMod(path.c_str()) : loadCheckedXm(path.c_str());
+        ASSERT_NE(asItIs, nullptr);
+        ASSERT_NE(loaded, nullptr);
+        std::vector<short> expected = renderFromStart(asItIs, 20 * RATE);
+        EXPECT_GT(level(expected), 100.0);
+        EXPECT_TRUE(renderFromStart(loaded, 20 * RATE) == expected) << "the first 20 seconds differ";
+        unload_duh(asItIs);
+        unload_duh(loaded);
+    }
 }
 
 } // namespace
