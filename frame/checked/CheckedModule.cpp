@@ -151,7 +151,6 @@ void append(ByteWriter& out, const Bytes& from, uint64_t at, uint64_t count)
 // A sample as DUMB reads it: its frames (bytes, or 16-bit words), and its
 // loop's first frame and the frame after its last.
 struct XmSample {
-    uint64_t header = 0;
     uint64_t data = 0;
     uint32_t bytes = 0;
     uint32_t loopStart = 0;
@@ -342,13 +341,13 @@ bool checkXm(const Bytes& bytes, XmLayout& layout)
         uint64_t data = file.at() + uint64_t{instrument.samples} * XM_SAMPLE_HEADER_BYTES;
         for (uint32_t s = 0; s < instrument.samples; ++s) {
             XmSample sample;
-            sample.header = file.at() + s * XM_SAMPLE_HEADER_BYTES;
+            uint64_t header = file.at() + s * XM_SAMPLE_HEADER_BYTES;
             uint32_t type = 0, relative = 0;
-            if (!file.le32At(sample.header, sample.bytes) ||
-                !file.le32At(sample.header + XM_SAMPLE_LOOP_START_AT, sample.loopStart) ||
-                !file.le32At(sample.header + XM_SAMPLE_LOOP_BYTES_AT, sample.loopBytes) ||
-                !file.u8At(sample.header + XM_SAMPLE_TYPE_AT, type) ||
-                !file.u8At(sample.header + XM_SAMPLE_RELATIVE_NOTE_AT, relative))
+            if (!file.le32At(header, sample.bytes) ||
+                !file.le32At(header + XM_SAMPLE_LOOP_START_AT, sample.loopStart) ||
+                !file.le32At(header + XM_SAMPLE_LOOP_BYTES_AT, sample.loopBytes) ||
+                !file.u8At(header + XM_SAMPLE_TYPE_AT, type) ||
+                !file.u8At(header + XM_SAMPLE_RELATIVE_NOTE_AT, relative))
                 return false;
             sample.type = static_cast<uint8_t>(type);
             sample.relativeNote = static_cast<int8_t>(relative);
