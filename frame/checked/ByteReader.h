@@ -15,6 +15,9 @@ public:
     ByteReader() = default;
     ByteReader(const uint8_t* bytes, uint64_t size) : bytes_(bytes), size_(size) {}
     explicit ByteReader(const std::vector<uint8_t>& bytes) : ByteReader(bytes.data(), bytes.size()) {}
+    // The reader keeps a pointer into the vector: a temporary would be gone
+    // before the first read.
+    ByteReader(std::vector<uint8_t>&&) = delete;
 
     const uint8_t* data() const { return bytes_; }
     uint64_t size() const { return size_; }

@@ -1,6 +1,7 @@
 #include "frame/checked/CheckedModule.h"
 
 #include "frame/checked/ByteReader.h"
+#include "frame/checked/ByteWriter.h"
 
 #include <dumb.h>
 
@@ -41,7 +42,45 @@ const uint64_t XM_SAMPLE_COUNT_AT = 27;
 const uint64_t XM_SAMPLE_HEADER_SIZE_AT = 29;
 const uint64_t XM_SAMPLE_MAP_AT = 33;
 const uint32_t XM_NOTES = 96;
+// The volume and panning envelopes: twelve points each of a 16-bit tick and
+// a 16-bit value, then the two point counts, and later the two types, whose
+// lowest bit turns the envelope on; then the auto-vibrato's wave form.
+const uint64_t XM_ENVELOPE_POINTS_AT[2] = {129, 177};
+const uint64_t XM_ENVELOPE_COUNT_AT[2] = {225, 226};
+const uint64_t XM_ENVELOPE_TYPE_AT[2] = {233, 234};
+const uint32_t XM_ENVELOPE_ON = 0x01;
+const uint32_t XM_ENVELOPE_MAX_POINTS = 12;
+const uint32_t XM_ENVELOPE_MAX_VALUE = 64;
+const uint64_t XM_VIBRATO_TYPE_AT = 235;
+// Sine, square, ramp down and ramp up.
+const uint32_t XM_MAX_VIBRATO_TYPE = 3;
+
+// A sample header: length, loop start and loop length in bytes, volume,
+// finetune, type, panning, relative note, a reserved byte and a name.
 const uint32_t XM_SAMPLE_HEADER_BYTES = 40;
+const uint64_t XM_SAMPLE_LOOP_START_AT = 4;
+const uint64_t XM_SAMPLE_LOOP_BYTES_AT = 8;
+const uint64_t XM_SAMPLE_TYPE_AT = 14;
+const uint64_t XM_SAMPLE_RELATIVE_NOTE_AT = 16;
+const uint8_t XM_SAMPLE_LOOP_MASK = 0x03;
+const uint8_t XM_SAMPLE_FORWARD_LOOP = 0x01;
+const uint8_t XM_SAMPLE_PING_PONG_LOOP = 0x02;
+const uint8_t XM_SAMPLE_16_BIT = 0x10;
+// The relative note says which note a sample's C-4 sounds as. Kept to the
+// format's notes, C-0 to B-7, DUMB's pitch stays within bounds whatever the
+// tune's slides do: above them a slide up takes it to hundreds of megahertz
+// and more, and below them a slide down to a frequency its mixer divides
+// by as zero.
+const int XM_MIN_RELATIVE_NOTE = -48;
+const int XM_MAX_RELATIVE_NOTE = 47;
+// DUMB's mixer steps over a looped sample's end once for each time round
+// the loop, so a short loop at a high pitch costs it more than real time.
+// The highest pitch it reaches, from B-7 with the highest relative note and
+// finetune, slides and vibratos, passes about 12000 frames of a sample for
+// each frame it renders at the game's 48000 Hz: a loop of 16384 frames or
+// more is gone round less than once a frame.
+const uint32_t XM_MIN_LOOP_FRAMES = 16384;
+
 // A cell's note is 1 to 96 or key off; its note and instrument are 0 for none.
 const uint32_t XM_KEY_OFF = 97;
 // Speed is ticks per row, 1 to 31 in the format. BPM DUMB keeps in one
@@ -66,6 +105,11 @@ struct XmCell {
     bool has(uint8_t bit) const { return (present & bit) != 0; }
     uint8_t note() const { return field[0]; }
     uint8_t instrument() const { return field[1]; }
+    // A 0 note or instrument, which names none.
+    bool namesNone() const
+    {
+        return (has(XM_HAS_NOTE) && note() == 0) || (has(XM_HAS_INSTRUMENT) && instrument() == 0);
+    }
 };
 
 // Reads the next cell; false when it runs past the data.
@@ -88,31 +132,46 @@ bool readXmCell(ByteReader& data, XmCell& cell)
     return true;
 }
 
-void writeXmCell(const XmCell& cell, Bytes& out)
+// Writes a cell packed: one byte for what it holds, then those fields. A
+// cell that had a field taken out is never longer than it was.
+void writeXmCell(const XmCell& cell, ByteWriter& out)
 {
-    out.push_back(static_cast<uint8_t>(XM_PACKED | cell.present));
+    out.u8(XM_PACKED | cell.present);
     for (int f = 0; f < XM_CELL_FIELDS; ++f) {
         if ((cell.present >> f) & 1)
-            out.push_back(cell.field[f]);
+            out.u8(cell.field[f]);
     }
 }
 
-void putLe16(Bytes& out, uint32_t value)
+void append(ByteWriter& out, const Bytes& from, uint64_t at, uint64_t count)
 {
-    out.push_back(value & 0xff);
-    out.push_back((value >> 8) & 0xff);
+    out.bytes(from.data() + at, count);
 }
 
-void setLe16(Bytes& bytes, uint64_t at, uint32_t value)
-{
-    bytes[at] = value & 0xff;
-    bytes[at + 1] = (value >> 8) & 0xff;
-}
+// A sample as DUMB reads it: its frames (bytes, or 16-bit words), and its
+// loop's first frame and the frame after its last.
+struct XmSample {
+    uint64_t data = 0;
+    uint32_t bytes = 0;
+    uint32_t loopStart = 0;
+    uint32_t loopBytes = 0;
+    uint8_t type = 0;
+    int relativeNote = 0;
 
-void append(Bytes& out, const Bytes& from, uint64_t at, uint64_t count)
-{
-    out.insert(out.end(), from.begin() + at, from.begin() + at + count);
-}
+    uint32_t width() const { return (type & XM_SAMPLE_16_BIT) ? 2 : 1; }
+    uint32_t frames() const { return bytes / width(); }
+    uint32_t loopFrom() const { return loopStart / width(); }
+    uint64_t loopTo() const { return (uint64_t{loopStart} + loopBytes) / width(); }
+    // DUMB plays no loop that ends past the sample, and plays type 3 as a
+    // ping-pong loop.
+    bool looped() const { return (type & XM_SAMPLE_LOOP_MASK) != 0 && loopFrom() < loopTo() && loopTo() <= frames(); }
+    bool pingPong() const { return (type & XM_SAMPLE_PING_PONG_LOOP) != 0; }
+    bool loopTooShort() const { return looped() && loopTo() - loopFrom() < XM_MIN_LOOP_FRAMES; }
+    bool relativeNoteOutOfRange() const
+    {
+        return relativeNote < XM_MIN_RELATIVE_NOTE || relativeNote > XM_MAX_RELATIVE_NOTE;
+    }
+};
 
 // Where a checked XM's parts lie, and what the copy DUMB reads changes.
 struct XmLayout {
@@ -129,6 +188,7 @@ struct XmLayout {
         // The samples plus the empty slots its sample map names past them.
         uint32_t slots = 0;
         uint64_t sampleData = 0;
+        std::vector<XmSample> sampleList;
     };
     std::vector<Pattern> patterns;
     std::vector<Instrument> instruments;
@@ -146,6 +206,10 @@ struct XmLayout {
         for (const Instrument& i : instruments) {
             if (i.slots > i.samples)
                 return true;
+            for (const XmSample& s : i.sampleList) {
+                if (s.loopTooShort() || s.relativeNoteOutOfRange())
+                    return true;
+            }
         }
         return false;
     }
@@ -161,21 +225,43 @@ bool checkXmCells(ByteReader data, uint64_t cells, XmLayout& layout, XmLayout::P
     for (uint64_t i = 0; i < cells; ++i) {
         if (!readXmCell(data, cell))
             return false;
-        if (cell.has(XM_HAS_NOTE)) {
-            // DUMB looks notes past key off up in the part of its note
-            // tables that an XM never fills.
-            if (cell.note() > XM_KEY_OFF)
-                return false;
-            pattern.namesNone |= cell.note() == 0;
-        }
+        // DUMB looks notes past key off up in the part of its note tables
+        // that an XM never fills.
+        if (cell.has(XM_HAS_NOTE) && cell.note() > XM_KEY_OFF)
+            return false;
         if (cell.has(XM_HAS_INSTRUMENT)) {
             if (cell.instrument() > XM_INSTRUMENT_SLOTS)
                 return false;
-            pattern.namesNone |= cell.instrument() == 0;
             layout.highestInstrument = std::max<uint32_t>(layout.highestInstrument, cell.instrument());
         }
+        pattern.namesNone |= cell.namesNone();
     }
     return data.left() == 0;
+}
+
+// True when an instrument with samples holds nothing that DUMB's reader
+// refuses once it has read it: an envelope that is on with more than twelve
+// points or a point above 64, or an auto-vibrato wave form past the four.
+// DUMB refuses such a tune only after reading the samples of the
+// instruments before it, and does not free those.
+bool checkXmInstrumentFields(const ByteReader& file, uint64_t at)
+{
+    for (int e = 0; e < 2; ++e) {
+        uint32_t type = 0, points = 0;
+        if (!file.u8At(at + XM_ENVELOPE_TYPE_AT[e], type) || !file.u8At(at + XM_ENVELOPE_COUNT_AT[e], points))
+            return false;
+        if (!(type & XM_ENVELOPE_ON))
+            continue;
+        if (points > XM_ENVELOPE_MAX_POINTS)
+            return false;
+        for (uint32_t p = 0; p < points; ++p) {
+            uint32_t value = 0;
+            if (!file.le16At(at + XM_ENVELOPE_POINTS_AT[e] + 4 * p + 2, value) || value > XM_ENVELOPE_MAX_VALUE)
+                return false;
+        }
+    }
+    uint32_t vibratoType = 0;
+    return file.u8At(at + XM_VIBRATO_TYPE_AT, vibratoType) && vibratoType <= XM_MAX_VIBRATO_TYPE;
 }
 
 bool checkXm(const Bytes& bytes, XmLayout& layout)
@@ -240,7 +326,8 @@ bool checkXm(const Bytes& bytes, XmLayout& layout)
             uint8_t map[XM_NOTES];
             if (!file.le32At(instrument.at + XM_SAMPLE_HEADER_SIZE_AT, sampleHeaderBytes) ||
                 sampleHeaderBytes != XM_SAMPLE_HEADER_BYTES ||
-                !file.bytesAt(instrument.at + XM_SAMPLE_MAP_AT, map, sizeof map))
+                !file.bytesAt(instrument.at + XM_SAMPLE_MAP_AT, map, sizeof map) ||
+                !checkXmInstrumentFields(file, instrument.at))
                 return false;
             // DUMB counts a note's slot on from the instrument's first
             // sample, into the next instruments' samples for a slot past its
@@ -251,11 +338,22 @@ bool checkXm(const Bytes& bytes, XmLayout& layout)
                 instrument.slots = std::max<uint32_t>(instrument.slots, slot + 1u);
             }
         }
+        uint64_t data = file.at() + uint64_t{instrument.samples} * XM_SAMPLE_HEADER_BYTES;
         for (uint32_t s = 0; s < instrument.samples; ++s) {
-            uint32_t sampleBytes = 0;
-            if (!file.le32At(file.at() + s * XM_SAMPLE_HEADER_BYTES, sampleBytes))
+            XmSample sample;
+            uint64_t header = file.at() + s * XM_SAMPLE_HEADER_BYTES;
+            uint32_t type = 0, relative = 0;
+            if (!file.le32At(header, sample.bytes) ||
+                !file.le32At(header + XM_SAMPLE_LOOP_START_AT, sample.loopStart) ||
+                !file.le32At(header + XM_SAMPLE_LOOP_BYTES_AT, sample.loopBytes) ||
+                !file.u8At(header + XM_SAMPLE_TYPE_AT, type) ||
+                !file.u8At(header + XM_SAMPLE_RELATIVE_NOTE_AT, relative))
                 return false;
-            instrument.sampleData += sampleBytes;
+            sample.type = static_cast<uint8_t>(type);
+            sample.relativeNote = static_cast<int8_t>(relative);
+            sample.data = data + instrument.sampleData;
+            instrument.sampleData += sample.bytes;
+            instrument.sampleList.push_back(sample);
         }
         if (!file.skip(uint64_t{instrument.samples} * XM_SAMPLE_HEADER_BYTES) || !file.skip(instrument.sampleData))
             return false;
@@ -264,59 +362,153 @@ bool checkXm(const Bytes& bytes, XmLayout& layout)
     return true;
 }
 
-// A copy of a checked XM that names only what it holds, played as a tracker
-// plays the original: a 0 note or instrument in a cell is left out (DUMB
-// would take note 0 for a key off, and instrument 0 as the one before its
-// table's first); instruments past the last get empty slots, so their notes
-// are silent; and each instrument gets an empty sample for every slot its
-// sample map names past its samples. Bytes after the last instrument, which
+// A pattern's cells with every 0 note or instrument left out. Cells that
+// hold none are copied byte for byte, so that no cell grows: the pattern
+// stays within the size DUMB takes and its 16-bit size field.
+void mendXmPattern(const Bytes& bytes, const XmLayout::Pattern& pattern, ByteWriter& out)
+{
+    ByteReader packed(bytes.data() + pattern.at + XM_PATTERN_HEADER_BYTES, pattern.packedBytes);
+    Bytes cells;
+    ByteWriter cellOut(cells);
+    XmCell cell;
+    for (uint64_t from = packed.at(); readXmCell(packed, cell); from = packed.at()) {
+        if (!cell.namesNone()) {
+            cellOut.bytes(packed.data() + from, packed.at() - from);
+            continue;
+        }
+        if (cell.has(XM_HAS_NOTE) && cell.note() == 0)
+            cell.present &= ~XM_HAS_NOTE;
+        if (cell.has(XM_HAS_INSTRUMENT) && cell.instrument() == 0)
+            cell.present &= ~XM_HAS_INSTRUMENT;
+        writeXmCell(cell, cellOut);
+    }
+    append(out, bytes, pattern.at, XM_PACKED_SIZE_AT);
+    out.le16(static_cast<uint32_t>(cells.size()));
+    out.bytes(cells.data(), cells.size());
+}
+
+// The sample's frames as DUMB plays them, from its delta-coded data.
+std::vector<int32_t> decodeXmSample(const Bytes& bytes, const XmSample& sample)
+{
+    std::vector<int32_t> frames(sample.frames());
+    ByteReader data(bytes.data() + sample.data, sample.bytes);
+    uint32_t delta = 0, value = 0;
+    for (int32_t& frame : frames) {
+        if (sample.width() == 2) {
+            data.le16(delta);
+            value = (value + delta) & 0xffff;
+            frame = static_cast<int16_t>(value);
+        } else {
+            data.u8(delta);
+            value = (value + delta) & 0xff;
+            frame = static_cast<int8_t>(value);
+        }
+    }
+    return frames;
+}
+
+void encodeXmSample(const std::vector<int32_t>& frames, uint32_t width, ByteWriter& out)
+{
+    int32_t previous = 0;
+    for (int32_t frame : frames) {
+        uint32_t delta = static_cast<uint32_t>(frame - previous);
+        if (width == 2)
+            out.le16(delta & 0xffff);
+        else
+            out.u8(delta & 0xff);
+        previous = frame;
+    }
+}
+
+// A sample whose loop is shorter than XM_MIN_LOOP_FRAMES, written with its
+// loop repeated until it is not: DUMB renders it sample for sample as the
+// original. A ping-pong loop is written out forwards and back as one
+// forward loop, which DUMB renders within about a thousandth of full scale
+// of the original at its turns. Frames past the loop, which DUMB drops, are left
+// out; a 16-bit sample's odd last byte is kept, as DUMB may read it. The
+// header, already copied to headerAt, gets the new lengths and loop type.
+void unrollXmLoop(const Bytes& bytes, const XmSample& sample, uint64_t headerAt, ByteWriter& out)
+{
+    std::vector<int32_t> frames = decodeXmSample(bytes, sample);
+    uint32_t from = sample.loopFrom();
+    std::vector<int32_t> once(frames.begin() + from, frames.begin() + sample.loopTo());
+    if (sample.pingPong())
+        once.insert(once.end(), once.rbegin(), once.rend());
+    frames.resize(from);
+    while (frames.size() - from < XM_MIN_LOOP_FRAMES)
+        frames.insert(frames.end(), once.begin(), once.end());
+    uint32_t width = sample.width();
+    uint32_t odd = sample.bytes % width;
+    out.le32At(headerAt, static_cast<uint32_t>(frames.size()) * width + odd);
+    out.le32At(headerAt + XM_SAMPLE_LOOP_START_AT, from * width);
+    out.le32At(headerAt + XM_SAMPLE_LOOP_BYTES_AT, static_cast<uint32_t>(frames.size() - from) * width);
+    out.u8At(headerAt + XM_SAMPLE_TYPE_AT, (sample.type & ~XM_SAMPLE_LOOP_MASK) | XM_SAMPLE_FORWARD_LOOP);
+    encodeXmSample(frames, width, out);
+    if (odd)
+        out.u8(bytes[sample.data + sample.bytes - 1]);
+}
+
+// A copy of a checked XM that names only what it holds and that DUMB plays
+// at a bounded cost, played as a tracker plays the original: a 0 note or
+// instrument in a cell is left out (DUMB would take note 0 for a key off,
+// and instrument 0 as the one before its table's first); instruments past
+// the last are added, each with one sample of no length, so their notes are
+// silent; each instrument gets an empty sample for every slot its sample
+// map names past its samples; relative notes are kept to C-0 to B-7; and
+// short loops are written out longer. Bytes after the last instrument, which
 // DUMB does not read, are left out.
 Bytes mendedXm(const Bytes& bytes, const XmLayout& layout)
 {
-    Bytes out(bytes.begin(), bytes.begin() + XM_PREAMBLE_BYTES + XM_HEADER_BYTES);
+    Bytes copy;
+    ByteWriter out(copy);
+    append(out, bytes, 0, XM_PREAMBLE_BYTES + XM_HEADER_BYTES);
     uint32_t held = static_cast<uint32_t>(layout.instruments.size());
     uint32_t instruments = std::max(held, layout.highestInstrument);
-    setLe16(out, XM_INSTRUMENT_COUNT_AT, instruments);
+    out.le16At(XM_INSTRUMENT_COUNT_AT, instruments);
 
     for (const XmLayout::Pattern& pattern : layout.patterns) {
-        if (!pattern.namesNone) {
+        if (pattern.namesNone)
+            mendXmPattern(bytes, pattern, out);
+        else
             append(out, bytes, pattern.at, XM_PATTERN_HEADER_BYTES + pattern.packedBytes);
-            continue;
-        }
-        ByteReader packed(bytes.data() + pattern.at + XM_PATTERN_HEADER_BYTES, pattern.packedBytes);
-        Bytes cells;
-        XmCell cell;
-        while (readXmCell(packed, cell)) {
-            if (cell.has(XM_HAS_NOTE) && cell.note() == 0)
-                cell.present &= ~XM_HAS_NOTE;
-            if (cell.has(XM_HAS_INSTRUMENT) && cell.instrument() == 0)
-                cell.present &= ~XM_HAS_INSTRUMENT;
-            writeXmCell(cell, cells);
-        }
-        append(out, bytes, pattern.at, XM_PACKED_SIZE_AT);
-        putLe16(out, static_cast<uint32_t>(cells.size()));
-        out.insert(out.end(), cells.begin(), cells.end());
     }
 
     for (const XmLayout::Instrument& instrument : layout.instruments) {
         uint64_t sampleHeaders = uint64_t{instrument.samples} * XM_SAMPLE_HEADER_BYTES;
         uint64_t at = out.size();
         append(out, bytes, instrument.at, instrument.headerBytes + sampleHeaders);
+        uint64_t headers = at + instrument.headerBytes;
         if (instrument.slots > instrument.samples) {
-            setLe16(out, at + XM_SAMPLE_COUNT_AT, instrument.slots);
+            out.le16At(at + XM_SAMPLE_COUNT_AT, instrument.slots);
             // A sample of no length: DUMB keeps its slot and plays nothing.
-            out.insert(out.end(), uint64_t{instrument.slots - instrument.samples} * XM_SAMPLE_HEADER_BYTES, 0);
+            out.fill(uint64_t{instrument.slots - instrument.samples} * XM_SAMPLE_HEADER_BYTES, 0);
         }
-        append(out, bytes, instrument.at + instrument.headerBytes + sampleHeaders, instrument.sampleData);
+        for (size_t s = 0; s < instrument.sampleList.size(); ++s) {
+            const XmSample& sample = instrument.sampleList[s];
+            uint64_t header = headers + s * XM_SAMPLE_HEADER_BYTES;
+            if (sample.relativeNoteOutOfRange()) {
+                int note = std::min(std::max(sample.relativeNote, XM_MIN_RELATIVE_NOTE), XM_MAX_RELATIVE_NOTE);
+                out.u8At(header + XM_SAMPLE_RELATIVE_NOTE_AT, static_cast<uint8_t>(note));
+            }
+            if (sample.loopTooShort())
+                unrollXmLoop(bytes, sample, header, out);
+            else
+                append(out, bytes, sample.data, sample.bytes);
+        }
     }
     for (uint32_t i = held; i < instruments; ++i) {
-        // An instrument of no samples: its size, a blank name, type 0, and
-        // its sample count, 0.
-        Bytes empty(XM_INSTRUMENT_HEAD_BYTES, 0);
-        empty[0] = XM_INSTRUMENT_HEAD_BYTES;
-        out.insert(out.end(), empty.begin(), empty.end());
+        // An instrument of one sample of no length. DUMB reads an
+        // instrument's envelopes, vibrato and fadeout only when it has
+        // samples, and plays a key off by its envelope's flags: with none, it
+        // would read them unset. All zero: blank name, no envelopes, no
+        // vibrato, every note on the one sample.
+        out.le32(XM_INSTRUMENT_WITH_SAMPLES_BYTES);
+        out.fill(XM_INSTRUMENT_WITH_SAMPLES_BYTES - 4, 0);
+        out.le16At(out.size() - XM_INSTRUMENT_WITH_SAMPLES_BYTES + XM_SAMPLE_COUNT_AT, 1);
+        out.le32At(out.size() - XM_INSTRUMENT_WITH_SAMPLES_BYTES + XM_SAMPLE_HEADER_SIZE_AT, XM_SAMPLE_HEADER_BYTES);
+        out.fill(XM_SAMPLE_HEADER_BYTES, 0);
     }
-    return out;
+    return copy;
 }
 
 struct ModLayout {

@@ -39,8 +39,9 @@ TEST(ByteReaderTest, ReadsEachWidthInBothOrdersAndNothingPastTheEnd)
         EXPECT_EQ((in.*c.read)(c.at, value), c.inside) << c.field << " at " << c.at;
         EXPECT_EQ(value, c.value) << c.field << " at " << c.at;
     }
+    const std::vector<uint8_t> minusTwo = {0xfe, 0xff, 0xff, 0xff};
     int32_t negative = 0;
-    EXPECT_TRUE(ByteReader(std::vector<uint8_t>{0xfe, 0xff, 0xff, 0xff}).le32At(0, negative));
+    EXPECT_TRUE(ByteReader(minusTwo).le32At(0, negative));
     EXPECT_EQ(negative, -2);
 }
 
@@ -70,6 +71,22 @@ TEST(ByteReaderTest, TheCursorMovesPastWhatItReadsAndStaysWhereAReadFails)
     EXPECT_EQ(inPart, 0x3456u);
     EXPECT_FALSE(in.part(3, part));
     EXPECT_FALSE(in.seek(6));
+}
+
+TEST(ByteReaderTest, TheCursorReadsBigEndianWordsUnsignedAndSigned)
+{
+    const std::vector<uint8_t> words = {0x80, 0x00, 0x00, 0x02, 0xff, 0xff, 0xff, 0xfe, 0x01};
+    ByteReader in(words);
+    uint32_t high = 0;
+    int32_t minusTwo = 0, kept = 5;
+    ASSERT_TRUE(in.be32(high));
+    EXPECT_EQ(high, 0x80000002u);
+    ASSERT_TRUE(in.be32(minusTwo));
+    EXPECT_EQ(minusTwo, -2);
+    EXPECT_EQ(in.at(), 8u);
+    EXPECT_FALSE(in.be32(kept));
+    EXPECT_EQ(kept, 5);
+    EXPECT_EQ(in.at(), 8u);
 }
 
 TEST(ByteReaderTest, ReadsAWholeFileUpToItsLimit)

@@ -4,6 +4,8 @@
 
 #include "support/Display.h"
 #include "support/Fixtures.h"
+#include "support/Process.h"
+#include "support/TuneBytes.h"
 
 #include <allegro.h>
 #include <aldumb.h>
@@ -27,7 +29,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace tune_bytes;
 
 int s_moduleReads = 0;
 // What DUMB's reader was last given to read.
@@ -74,190 +76,6 @@ extern "C" DUH* dumb_read_mod_quick(DUMBFILE* file)
 }
 
 namespace {
-
-void putBytes(Bytes& out, const std::string& text, size_t width)
-{
-    for (size_t i = 0; i < width; ++i)
-        out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
-}
-
-void putLe16(Bytes& out, unsigned v)
-{
-    out.push_back(v & 0xff);
-    out.push_back((v >> 8) & 0xff);
-}
-
-void putLe32(Bytes& out, unsigned v)
-{
-    putLe16(out, v & 0xffff);
-    putLe16(out, v >> 16);
-}
-
-void putBe16(Bytes& out, unsigned v)
-{
-    out.push_back((v >> 8) & 0xff);
-    out.push_back(v & 0xff);
-}
-
-// One cell of an XM pattern; -1 leaves a field out. An unpacked cell holds
-// all five fields, 0 for those left out.
-struct XmCell {
-    int note = -1;  // 1..96 = C-0..B-7, 97 = key off
-    int instrument = -1;
-    int effect = -1;
-    int param = 0;
-    bool unpacked = false;
-};
-
-struct XmInstrument {
-    // Sample slot of each of the 96 notes.
-    std::vector<uint8_t> map = std::vector<uint8_t>(96, 0);
-    // One 8-bit sample: a square wave, looped unless `frames` is given.
-    int frames = 0;
-    int panning = 128;
-};
-
-struct XmTune {
-    std::string title = "fixture";
-    int channels = 4;
-    int speed = 6;
-    int bpm = 125;
-    std::vector<int> order = {0};
-    // Each pattern's rows of `channels` cells.
-    std::vector<std::vector<std::vector<XmCell>>> patterns;
-    std::vector<XmInstrument> instruments;
-
-    // Adds a pattern of empty cells and returns its number.
-    int addPattern(int rows)
-    {
-        patterns.emplace_back(static_cast<size_t>(rows), std::vector<XmCell>(static_cast<size_t>(channels)));
-        return static_cast<int>(patterns.size()) - 1;
-    }
-};
-
-const int C4 = 49, D4 = 51, KEY_OFF = 97;
-
-Bytes xmBytes(const XmTune& tune)
-{
-    Bytes out;
-    putBytes(out, "Extended Module: ", 17);
-    putBytes(out, tune.title, 20);
-    out.push_back(0x1a);
-    putBytes(out, "fixture", 20);
-    putLe16(out, 0x0104);
-    putLe32(out, 276);
-    putLe16(out, static_cast<unsigned>(tune.order.size()));
-    putLe16(out, 0);  // restart position
-    putLe16(out, static_cast<unsigned>(tune.channels));
-    putLe16(out, static_cast<unsigned>(tune.patterns.size()));
-    putLe16(out, static_cast<unsigned>(tune.instruments.size()));
-    putLe16(out, 1);  // linear frequencies
-    putLe16(out, static_cast<unsigned>(tune.speed));
-    putLe16(out, static_cast<unsigned>(tune.bpm));
-    for (size_t i = 0; i < 256; ++i)
-        out.push_back(i < tune.order.size() ? static_cast<uint8_t>(tune.order[i]) : 0);
-    for (const auto& rows : tune.patterns) {
-        Bytes packed;
-        for (const auto& row : rows) {
-            for (const XmCell& cell : row) {
-                const int fields[5] = {cell.note, cell.instrument, -1, cell.effect, cell.effect >= 0 ? cell.param : -1};
-                uint8_t lead = 0x80;
-                for (int f = 0; f < 5; ++f)
-                    lead |= fields[f] >= 0 ? 1 << f : 0;
-                if (!cell.unpacked)
-                    packed.push_back(lead);
-                for (int f = 0; f < 5; ++f) {
-                    if (cell.unpacked || fields[f] >= 0)
-                        packed.push_back(static_cast<uint8_t>(std::max(fields[f], 0)));
-                }
-            }
-        }
-        putLe32(out, 9);
-        out.push_back(0);
-        putLe16(out, static_cast<unsigned>(rows.size()));
-        putLe16(out, static_cast<unsigned>(packed.size()));
-        out.insert(out.end(), packed.begin(), packed.end());
-    }
-    for (const XmInstrument& instrument : tune.instruments) {
-        putLe32(out, 243);
-        putBytes(out, "instrument", 22);
-        out.push_back(0);
-        putLe16(out, 1);    // samples
-        putLe32(out, 40);   // sample header size
-        out.insert(out.end(), instrument.map.begin(), instrument.map.end());
-        out.insert(out.end(), 48 + 48 + 14, 0);  // envelopes off
-        putLe16(out, 0);    // fadeout
-        putLe16(out, 0);
-        bool looped = instrument.frames == 0;
-        int frames = looped ? 64 : instrument.frames;
-        putLe32(out, static_cast<unsigned>(frames));
-        putLe32(out, 0);
-        putLe32(out, looped ? static_cast<unsigned>(frames) : 0);
-        out.push_back(64);  // volume
-        out.push_back(0);   // finetune
-        out.push_back(looped ? 1 : 0);
-        out.push_back(static_cast<uint8_t>(instrument.panning));
-        out.push_back(0);   // relative note
-        out.push_back(0);
-        putBytes(out, "sample", 22);
-        int previous = 0;
-        for (int i = 0; i < frames; ++i) {
-            int value = (i / 16) % 2 ? 96 : -96;
-            out.push_back(static_cast<uint8_t>(value - previous));
-            previous = value;
-        }
-    }
-    return out;
-}
-
-// A four-channel "M.K." module: one pattern with a looped square-wave
-// sample struck on its first row.
-Bytes modBytes(const std::string& title)
-{
-    const unsigned sampleWords = 128;
-    Bytes out;
-    putBytes(out, title, 20);
-    for (int s = 0; s < 31; ++s) {
-        putBytes(out, "", 22);
-        bool used = s == 0;
-        putBe16(out, used ? sampleWords : 0);
-        out.push_back(0);                 // finetune
-        out.push_back(used ? 64 : 0);     // volume
-        putBe16(out, 0);                  // loop start
-        putBe16(out, used ? sampleWords : 1);
-    }
-    out.push_back(1);
-    out.push_back(0);
-    for (int i = 0; i < 128; ++i)
-        out.push_back(0);
-    putBytes(out, "M.K.", 4);
-    for (int row = 0; row < 64; ++row) {
-        for (int channel = 0; channel < 4; ++channel) {
-            if (row == 0 && channel == 0) {
-                const unsigned period = 428;  // C-2
-                out.push_back(static_cast<uint8_t>((period >> 8) & 0x0f));
-                out.push_back(period & 0xff);
-                out.push_back(1 << 4);        // sample 1, no effect
-                out.push_back(0);
-            } else {
-                for (int b = 0; b < 4; ++b)
-                    out.push_back(0);
-            }
-        }
-    }
-    for (unsigned i = 0; i < sampleWords * 2; ++i)
-        out.push_back((i / 16) % 2 ? 0x60 : 0xa0);
-    return out;
-}
-
-// An XM of one empty pattern and no instruments.
-Bytes emptyXm(const std::string& title)
-{
-    XmTune tune;
-    tune.title = title;
-    tune.addPattern(64);
-    return xmBytes(tune);
-}
 
 const char* const BAND_FILES[5] = {"shopping.XM", "memories.XM", "lounge.XM", "vivamine.mod", "exp4a.XM"};
 
@@ -468,6 +286,7 @@ TEST_F(MusicTest, TheBandsTunePlaysOverAndOverFromItsStart)
     tune.patterns[pattern][0][0] = {C4, 1};
     XmInstrument instrument;
     instrument.frames = 2000;  // a quarter of a second at C-4
+    instrument.loopFrames = 0;
     tune.instruments = {instrument};
     writeFileBytes(dir.makeDir("Music") + "/shopping.XM", xmBytes(tune));
     ScopedChdir inDir(dir.path());
@@ -566,27 +385,6 @@ TEST_F(MusicTest, CellsNamingNothingPlayAsTheyWouldInATracker)
     }
 }
 
-// Runs the body in a child process and gives its exit code, or -1 when it
-// has not ended within the seconds (it is then killed).
-int exitCodeWithin(double seconds, const std::function<int()>& body)
-{
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0)
-        _exit(body());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // A module whose every channel loops back to row 0 fifteen times, each one
 // row later than the channel before: the loops nest, and one pass through
 // the tune takes longer than anyone plays it.
@@ -675,80 +473,6 @@ TEST(ModuleLoadTest, LongAndEmptyTunesLoadAtOnceAndPlay)
     }
 }
 
-const size_t XM_HEADER_SIZE = 60, XM_SONG_LENGTH = 64, XM_CHANNELS = 68, XM_PATTERNS = 70, XM_INSTRUMENTS = 72,
-             XM_SPEED = 76, XM_BPM = 78, XM_FIRST_PATTERN = 336, XM_PATTERN_HEADER = 9;
-const size_t XM_SAMPLE_COUNT = 27, XM_SAMPLE_MAP = 33;
-const size_t MOD_SONG_LENGTH = 950, MOD_ORDERS = 952, MOD_TAG = 1080, MOD_HEADER = 1084;
-
-// Where an XM's first instrument starts: after every pattern's header and
-// packed data.
-size_t xmFirstInstrument(const Bytes& xm)
-{
-    size_t at = XM_FIRST_PATTERN;
-    for (uint32_t p = 0; p < getLe16(xm, XM_PATTERNS); ++p)
-        at += XM_PATTERN_HEADER + getLe16(xm, at + 7);
-    return at;
-}
-
-// The first number in an XM that DUMB would take as an index and that
-// names nothing the file holds: a cell's note past key off (1..97) or
-// instrument outside 1..count, or an instrument's sample map entry past
-// its samples. "" when there is none.
-std::string xmIndexFault(const Bytes& xm)
-{
-    uint32_t instruments = getLe16(xm, XM_INSTRUMENTS);
-    size_t at = XM_FIRST_PATTERN;
-    for (uint32_t p = 0; p < getLe16(xm, XM_PATTERNS); ++p) {
-        size_t data = at + XM_PATTERN_HEADER;
-        size_t end = data + getLe16(xm, at + 7);
-        if (end > xm.size())
-            return "pattern " + std::to_string(p) + " is cut";
-        for (size_t cell = data, number = 0; cell < end; ++number) {
-            std::string where = "pattern " + std::to_string(p) + ", cell " + std::to_string(number);
-            uint8_t mask = xm[cell] & 0x80 ? xm[cell++] & 31 : 31;
-            uint8_t fields[5] = {};
-            for (int f = 0; f < 5; ++f) {
-                if ((mask >> f) & 1)
-                    fields[f] = cell < end ? xm[cell++] : 0;
-            }
-            if ((mask & 1) && (fields[0] < 1 || fields[0] > 97))
-                return where + " has note " + std::to_string(fields[0]);
-            if ((mask & 2) && (fields[1] < 1 || fields[1] > instruments))
-                return where + " names instrument " + std::to_string(fields[1]) + " of " + std::to_string(instruments);
-        }
-        at = end;
-    }
-    for (uint32_t i = 0; i < instruments; ++i) {
-        uint32_t samples = at + XM_SAMPLE_COUNT + 2 <= xm.size() ? getLe16(xm, at + XM_SAMPLE_COUNT) : 0;
-        if (at + (samples ? XM_SAMPLE_MAP + 96 : XM_SAMPLE_COUNT + 2) > xm.size())
-            return "instrument " + std::to_string(i + 1) + " is cut";
-        for (size_t note = 0; samples > 0 && note < 96; ++note) {
-            if (xm[at + XM_SAMPLE_MAP + note] >= samples)
-                return "instrument " + std::to_string(i + 1) + " maps a note to sample slot " +
-                       std::to_string(xm[at + XM_SAMPLE_MAP + note]) + " of " + std::to_string(samples);
-        }
-        at += getLe32(xm, at);
-        uint64_t sampleData = 0;
-        for (uint32_t s = 0; s < samples; ++s, at += 40)
-            sampleData += getLe32(xm, at);
-        at += sampleData;
-    }
-    return "";
-}
-
-// Gives an XM's first pattern `rows` rows and the packed data given.
-void replaceFirstPattern(Bytes& xm, uint32_t rows, const Bytes& packed)
-{
-    auto data = xm.begin() + XM_FIRST_PATTERN + XM_PATTERN_HEADER;
-    data = xm.erase(data, data + getLe16(xm, XM_FIRST_PATTERN + 7));
-    xm.insert(data, packed.begin(), packed.end());
-    setLe16(xm, XM_FIRST_PATTERN + 5, rows);
-    setLe16(xm, XM_FIRST_PATTERN + 7, static_cast<uint32_t>(packed.size()));
-}
-
-// Packed cells that are all empty (one byte each).
-Bytes emptyCells(size_t count) { return Bytes(count, 0x80); }
-
 // Makes the first cell of an XM's first 64-row pattern the bytes given, and
 // every other cell empty.
 std::function<void(Bytes&)> firstCell(const Bytes& cell)
@@ -759,16 +483,6 @@ std::function<void(Bytes&)> firstCell(const Bytes& cell)
         packed.insert(packed.end(), rest.begin(), rest.end());
         replaceFirstPattern(b, 64, packed);
     };
-}
-
-// The older MOD layout: 15 samples and no tag. The generated tune's samples
-// all fit in it.
-void toFifteenSamples(Bytes& mod)
-{
-    Bytes old(mod.begin(), mod.begin() + 20 + 15 * 30);
-    old.insert(old.end(), mod.begin() + MOD_SONG_LENGTH, mod.begin() + MOD_TAG);
-    old.insert(old.end(), mod.begin() + MOD_HEADER, mod.end());
-    mod = old;
 }
 
 struct ModuleCase {
@@ -836,7 +550,7 @@ TEST_F(DamagedModuleTest, AnXmThatFailsItsChecksLeavesItsBandSilent)
         {"first pattern has no rows", [](Bytes& b) { replaceFirstPattern(b, 0, {}); }, true},
         {"first instrument's header longer than what is read",
          [](Bytes& b) {
-             size_t instrument = xmFirstInstrument(b);
+             size_t instrument = xmInstrumentAt(b, 0);
              uint32_t size = getLe32(b, instrument);
              b.insert(b.begin() + instrument + size, 37, 0xee);
              setLe32(b, instrument, size + 37);
@@ -848,10 +562,19 @@ TEST_F(DamagedModuleTest, AnXmThatFailsItsChecksLeavesItsBandSilent)
         {"an unpacked cell names instrument 0", firstCell({C4, 0, 0, 0, 0}), true},
         {"a cell has note 0 and instrument 0", firstCell({0x83, 0, 0}), true},
         {"first instrument maps a note to the second of its one sample slots",
-         [](Bytes& b) { b[xmFirstInstrument(b) + XM_SAMPLE_MAP + 40] = 1; }, true},
+         [](Bytes& b) { b[xmInstrumentAt(b, 0) + XM_SAMPLE_MAP + 40] = 1; }, true},
+        // DUMB reads an envelope's points only when it is on.
+        {"second instrument's volume envelope off with 13 points, one of 200",
+         [](Bytes& b) {
+             size_t instrument = xmInstrumentAt(b, 1);
+             b[instrument + XM_VOLUME_ENVELOPE_TYPE] &= ~1;
+             b[instrument + XM_VOLUME_POINTS] = 13;
+             setLe16(b, instrument + XM_VOLUME_ENVELOPE + 2, 200);
+         },
+         true},
         {"first instrument maps every note to its last sample slot, 15",
          [](Bytes& b) {
-             size_t map = xmFirstInstrument(b) + XM_SAMPLE_MAP;
+             size_t map = xmInstrumentAt(b, 0) + XM_SAMPLE_MAP;
              std::fill(b.begin() + map, b.begin() + map + 96, 15);
          },
          true},
@@ -897,15 +620,34 @@ TEST_F(DamagedModuleTest, AnXmThatFailsItsChecksLeavesItsBandSilent)
         {"a cell has note 98", firstCell({0x81, 98}), false},
         {"an unpacked cell has note 127", firstCell({127, 1, 0, 0, 0}), false},
         {"first instrument maps a note to sample slot 16, past the last",
-         [](Bytes& b) { b[xmFirstInstrument(b) + XM_SAMPLE_MAP + 40] = 16; }, false},
-        {"cut inside the last pattern", [](Bytes& b) { b.resize(xmFirstInstrument(b) - 10); }, false},
+         [](Bytes& b) { b[xmInstrumentAt(b, 0) + XM_SAMPLE_MAP + 40] = 16; }, false},
+        {"cut inside the last pattern", [](Bytes& b) { b.resize(xmInstrumentAt(b, 0) - 10); }, false},
+        // DUMB refuses these only once it has read the first instrument's
+        // sample, which it then never frees.
+        {"second instrument's volume envelope on with 13 points",
+         [](Bytes& b) {
+             size_t instrument = xmInstrumentAt(b, 1);
+             b[instrument + XM_VOLUME_ENVELOPE_TYPE] |= 1;
+             b[instrument + XM_VOLUME_POINTS] = 13;
+         },
+         false},
+        {"second instrument's panning envelope on with a point of 65",
+         [](Bytes& b) {
+             size_t instrument = xmInstrumentAt(b, 1);
+             b[instrument + XM_PANNING_ENVELOPE_TYPE] |= 1;
+             b[instrument + XM_PANNING_POINTS] = 2;
+             setLe16(b, instrument + XM_PANNING_ENVELOPE + 4 + 2, 65);
+         },
+         false},
+        {"second instrument's vibrato wave form 4", [](Bytes& b) { b[xmInstrumentAt(b, 1) + XM_VIBRATO_TYPE] = 4; },
+         false},
         // DUMB reads sample sizes from the wrong place and allocates gigabytes.
-        {"first instrument's header size 4", [](Bytes& b) { setLe32(b, xmFirstInstrument(b), 4); }, false},
-        {"first instrument has 17 samples", [](Bytes& b) { setLe16(b, xmFirstInstrument(b) + 27, 17); }, false},
-        {"sample header size 0", [](Bytes& b) { setLe32(b, xmFirstInstrument(b) + 29, 0); }, false},
+        {"first instrument's header size 4", [](Bytes& b) { setLe32(b, xmInstrumentAt(b, 0), 4); }, false},
+        {"first instrument has 17 samples", [](Bytes& b) { setLe16(b, xmInstrumentAt(b, 0) + 27, 17); }, false},
+        {"sample header size 0", [](Bytes& b) { setLe32(b, xmInstrumentAt(b, 0) + 29, 0); }, false},
         {"first sample's data past the end of the file",
          [](Bytes& b) {
-             size_t instrument = xmFirstInstrument(b);
+             size_t instrument = xmInstrumentAt(b, 0);
              setLe32(b, instrument + getLe32(b, instrument), 0x7fffffff);
          },
          false},

@@ -1,27 +1,12 @@
 #include "support/DatafileBytes.h"
 
 #include "frame/checked/ByteReader.h"
+#include "frame/checked/ByteWriter.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
 namespace datafile_bytes {
-
-namespace {
-
-void put16(Bytes& b, uint32_t v)
-{
-    b.push_back(static_cast<uint8_t>(v >> 8));
-    b.push_back(static_cast<uint8_t>(v));
-}
-
-void put32(Bytes& b, uint32_t v)
-{
-    put16(b, v >> 16);
-    put16(b, v & 0xffff);
-}
-
-} // namespace
 
 uint32_t get32(const Bytes& b, size_t at)
 {
@@ -37,17 +22,9 @@ uint32_t get16(const Bytes& b, size_t at)
     return value;
 }
 
-void set32(Bytes& b, size_t at, uint32_t v)
-{
-    set16(b, at, v >> 16);
-    set16(b, at + 2, v & 0xffff);
-}
+void set32(Bytes& b, size_t at, uint32_t v) { ByteWriter(b).be32At(at, v); }
 
-void set16(Bytes& b, size_t at, uint32_t v)
-{
-    b[at] = static_cast<uint8_t>(v >> 8);
-    b[at + 1] = static_cast<uint8_t>(v);
-}
+void set16(Bytes& b, size_t at, uint32_t v) { ByteWriter(b).be16At(at, v); }
 
 Bytes generated() { return readFileBytes(DRAXELON_RUN_DIR "/resources/res.dat"); }
 
@@ -92,8 +69,8 @@ void addHudGlyphs(Bytes& b, uint32_t count, uint32_t w, uint32_t h)
 {
     // 24-bit glyphs, like the rest of the font.
     Bytes glyph;
-    put16(glyph, w);
-    put16(glyph, h);
+    ByteWriter(glyph).be16(w);
+    ByteWriter(glyph).be16(h);
     glyph.resize(glyph.size() + 3 * static_cast<size_t>(w) * h, 0xff);
     Bytes glyphs;
     glyphs.reserve(glyph.size() * count);
@@ -184,12 +161,13 @@ Bytes rangesFont(uint32_t depth, const std::vector<GlyphRange>& ranges)
 Bytes fontDatafile(const std::vector<Bytes>& fonts)
 {
     Bytes b = {'s', 'l', 'h', '.', 'A', 'L', 'L', '.'};
-    put32(b, static_cast<uint32_t>(fonts.size()));
+    ByteWriter out(b);
+    out.be32(static_cast<uint32_t>(fonts.size()));
     for (const Bytes& font : fonts) {
-        b.insert(b.end(), {'F', 'O', 'N', 'T'});
-        put32(b, static_cast<uint32_t>(font.size()));
-        put32(b, static_cast<uint32_t>(font.size()));
-        b.insert(b.end(), font.begin(), font.end());
+        out.bytes("FONT", 4);
+        out.be32(static_cast<uint32_t>(font.size()));
+        out.be32(static_cast<uint32_t>(font.size()));
+        out.bytes(font.data(), font.size());
     }
     return b;
 }
@@ -197,7 +175,7 @@ Bytes fontDatafile(const std::vector<Bytes>& fonts)
 Bytes fixedFont(uint32_t height, int glyphs)
 {
     Bytes b;
-    put16(b, height);
+    ByteWriter(b).be16(height);
     // Every glyph a box: its top and bottom rows full, its sides in between.
     for (int glyph = 0; glyph < glyphs; ++glyph)
         for (uint32_t row = 0; row < height; ++row)
@@ -208,14 +186,15 @@ Bytes fixedFont(uint32_t height, int glyphs)
 Bytes proportionalFont(uint32_t w, uint32_t h)
 {
     Bytes b;
-    put16(b, 0xffff);
+    ByteWriter out(b);
+    out.be16(0xffff);
     for (int glyph = 0; glyph < 95; ++glyph) {
-        put16(b, 8);
-        put16(b, 8);
-        b.resize(b.size() + 64, 1);
+        out.be16(8);
+        out.be16(8);
+        out.fill(64, 1);
     }
-    put16(b, w);
-    put16(b, h);
+    out.be16(w);
+    out.be16(h);
     return b;
 }
 

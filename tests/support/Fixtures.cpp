@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 
 #include "frame/checked/ByteReader.h"
+#include "frame/checked/ByteWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -177,17 +178,9 @@ bool copyFile(const std::string& from, const std::string& to)
     return !error;
 }
 
-void setLe16(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-{
-    bytes[at] = value & 0xff;
-    bytes[at + 1] = (value >> 8) & 0xff;
-}
+void setLe16(std::vector<uint8_t>& bytes, size_t at, uint32_t value) { ByteWriter(bytes).le16At(at, value); }
 
-void setLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-{
-    setLe16(bytes, at, value & 0xffff);
-    setLe16(bytes, at + 2, value >> 16);
-}
+void setLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) { ByteWriter(bytes).le32At(at, value); }
 
 uint32_t getLe16(const std::vector<uint8_t>& bytes, size_t at)
 {

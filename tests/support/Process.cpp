@@ -271,3 +271,22 @@ bool holdButtonUntilPictureChanges(const std::string& display, const std::string
     std::remove(pattern);
     return changed;
 }
+
+int exitCodeWithin(double seconds, const std::function<int()>& body)
+{
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}

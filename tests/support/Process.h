@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,3 +82,9 @@ double pictureSpread(const std::string& pngPath);
 // program has finished loading and drawn its first screen); true if it did
 // within the given seconds.
 bool waitForPicture(const std::string& display, const std::string& window, double seconds);
+
+// Runs the body in a forked child and gives its exit code, 128 + the signal
+// that ended it, or -1 when it has not ended within the seconds (it is then
+// killed). The child is a copy of the calling thread only: the body must
+// not need the display or the sound system.
+int exitCodeWithin(double seconds, const std::function<int()>& body);
