@@ -128,16 +128,17 @@ bool speckled(uint32_t c, uint32_t x, uint32_t y)
 Bytes rangesFont(uint32_t depth, const std::vector<GlyphRange>& ranges)
 {
     Bytes b;
-    put16(b, 0);
-    put16(b, static_cast<uint32_t>(ranges.size()));
+    ByteWriter out(b);
+    out.be16(0);
+    out.be16(static_cast<uint32_t>(ranges.size()));
     for (const GlyphRange& range : ranges) {
-        b.push_back(static_cast<uint8_t>(depth));
-        put32(b, range.first);
-        put32(b, range.first + static_cast<uint32_t>(range.glyphs.size()) - 1);
+        out.u8(depth);
+        out.be32(range.first);
+        out.be32(range.first + static_cast<uint32_t>(range.glyphs.size()) - 1);
         uint32_t c = range.first;
         for (const GlyphSize& size : range.glyphs) {
-            put16(b, size.w);
-            put16(b, size.h);
+            out.be16(size.w);
+            out.be16(size.h);
             for (uint32_t y = 0; y < size.h; ++y) {
                 if (depth == 1) {
                     // Rows of whole bytes, the leftmost pixel in the top bit.
