@@ -11,7 +11,13 @@ struct DATAFILE;
 // bounded. Fonts are taken in the ranges format only, with a bounded number
 // of glyphs, each small enough for a GL texture, and their memory counts
 // what converting them to GL fonts takes. Packed files and packed objects
-// are walked as Allegro unpacks them. Anything else gives nullptr, as a
-// missing file does. On success, objects (if given) is the number of
-// objects before the returned array's end marker.
+// are walked as Allegro unpacks them; a packing that copies bytes from the
+// part of the unpacking's ring never written is refused. Anything else gives
+// nullptr, as a missing file does. On success, objects (if given) is the
+// number of objects before the returned array's end marker.
+//
+// The file is read whole, once, and unpacked once, in memory: Allegro's
+// reader takes the very bytes the walk approved, with every packed object
+// already unpacked, so the two cannot read the file differently and the file
+// cannot change in between.
 DATAFILE* loadCheckedDatafile(const char* path, int* objects = nullptr);

@@ -261,4 +261,62 @@ TEST_F(BadDatafileTest, ADamagedDatafileIsRefusedAndAValidOneLoadsWhole)
     EXPECT_LT(peakMemory() - memoryBefore, 512ull * 1024 * 1024);
 }
 
+// The unpacking of a packed file or object: copies that overlap the bytes
+// they write and copies from the ring's zero start unpack as Allegro unpacks
+// them; a copy from the part of the ring never written (which Allegro leaves
+// as its memory held it, so that two unpackings of one file differ) is
+// refused, and whatever that memory held, Allegro's reader never sees a
+// count or an object that the walk did not.
+TEST_F(BadDatafileTest, APackingThatCopiesBytesNeverWrittenIsRefused)
+{
+    struct PackedCase {
+        std::string what;
+        Bytes file;
+        Bytes unpacked; // the data object's bytes, or empty for a refused file
+    };
+    std::vector<PackedCase> cases;
+    LzssStream overlapping;
+    overlapping.bytes({'a', 'b'});
+    overlapping.copy(4078, 10); // from its own start: "ab" again and again
+    cases.push_back({"a copy overlapping the bytes it writes", packedDataObject(overlapping, 12),
+                     Bytes{'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b'}});
+    LzssStream zeros;
+    zeros.copy(4060, 18); // the last 18 bytes of the ring's zero start
+    zeros.bytes({7});
+    cases.push_back({"a copy from the ring's zero start", packedDataObject(zeros, 19), [] {
+                         Bytes b(18, 0);
+                         b.push_back(7);
+                         return b;
+                     }()});
+    LzssStream unwritten;
+    unwritten.bytes({1, 2});
+    unwritten.copy(4090, 3);
+    cases.push_back({"an object copying bytes never written", packedDataObject(unwritten, 5), {}});
+    cases.push_back({"a file whose object count is copied from bytes never written", countFromUnwrittenRing(), {}});
+
+    std::string path = dir.file("res.dat");
+    for (const PackedCase& c : cases) {
+        writeFileBytes(path, c.file);
+        // Several loads in a row, each in the memory the one before freed.
+        for (int load = 0; load < 3; ++load) {
+            SCOPED_TRACE(c.what + ", load " + std::to_string(load + 1));
+            int objects = -1;
+            DATAFILE* data = loadCheckedDatafile(path.c_str(), &objects);
+            if (c.unpacked.empty()) {
+                EXPECT_EQ(data, nullptr) << objects << " objects loaded";
+            } else if (!data) {
+                ADD_FAILURE() << "refused";
+            } else {
+                ASSERT_EQ(objects, 1);
+                EXPECT_EQ(data[0].type, DAT_DATA);
+                const uint8_t* bytes = static_cast<const uint8_t*>(data[0].dat);
+                EXPECT_EQ(Bytes(bytes, bytes + data[0].size), c.unpacked);
+                EXPECT_EQ(data[1].type, DAT_END);
+            }
+            if (data)
+                unload_datafile(data);
+        }
+    }
+}
+
 } // namespace
