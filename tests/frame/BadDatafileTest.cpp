@@ -12,6 +12,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -259,6 +260,51 @@ TEST_F(BadDatafileTest, ADamagedDatafileIsRefusedAndAValidOneLoadsWhole)
     // Allegro's reader left to itself grows without bound on a range that
     // ends at 0x7fffffff.
     EXPECT_LT(peakMemory() - memoryBefore, 512ull * 1024 * 1024);
+}
+
+// Every character of a font printed into a picture of its own, as 0xRRGGBB
+// a pixel: two fonts that print alike give the same pixels.
+std::vector<int> printed(FONT* font)
+{
+    std::string text;
+    for (int c = ' '; c <= '~'; ++c)
+        text += static_cast<char>(c);
+    BITMAP* picture = create_bitmap_ex(32, text_length(font, text.c_str()), text_height(font));
+    clear_to_color(picture, makecol32(0, 0, 0));
+    textout_ex(picture, font, text.c_str(), 0, 0, makecol32(255, 255, 255), -1);
+    std::vector<int> pixels;
+    for (int y = 0; y < picture->h; ++y)
+        for (int x = 0; x < picture->w; ++x)
+            pixels.push_back(getpixel(picture, x, y));
+    destroy_bitmap(picture);
+    return pixels;
+}
+
+// The dat tool's packings of the generated file, whole or object by object,
+// unpack to the very fonts the file holds unpacked.
+TEST_F(BadDatafileTest, PackedFilesGiveTheFontsOfThePlainOne)
+{
+    std::string path = dir.file("res.dat");
+    std::vector<std::vector<int>> plainFonts;
+    for (const Bytes* file : {&good, &packedWhole, &packedObjects}) {
+        SCOPED_TRACE(file == &good ? "plain" : file == &packedWhole ? "packed whole" : "packed object by object");
+        writeFileBytes(path, *file);
+        int objects = 0;
+        DATAFILE* data = loadCheckedDatafile(path.c_str(), &objects);
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(objects, 2);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(data[i].type, DAT_FONT);
+            std::vector<int> pixels = printed(static_cast<FONT*>(data[i].dat));
+            if (file == &good) {
+                EXPECT_GT(std::count(pixels.begin(), pixels.end(), makecol32(255, 255, 255)), 1000) << "font " << i;
+                plainFonts.push_back(pixels);
+            }
+            else
+                EXPECT_TRUE(pixels == plainFonts[i]) << "font " << i << " prints otherwise";
+        }
+        unload_datafile(data);
+    }
 }
 
 // The unpacking of a packed file or object: copies that overlap the bytes
