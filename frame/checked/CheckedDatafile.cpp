@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -402,7 +401,10 @@ bool streamOf(const std::vector<uint8_t>& file, std::vector<uint8_t>& stream)
 // nested datafiles, which load_datafile itself calls once it has read the
 // datafile's magic, and after which it does nothing but close the file.
 // Allegro has no call that loads a datafile from memory; this one reads a
-// packfile.
+// packfile. It opens each object as a chunk of that packfile, which Allegro
+// refuses for a packfile made over a ByteReader (pack_fopen_vtable), so the
+// approved stream is handed over through a packfile of Allegro's own kind
+// over a private in-memory file.
 using ObjectListLoader = void* (*)(PACKFILE*, long);
 ObjectListLoader objectListLoader()
 {
