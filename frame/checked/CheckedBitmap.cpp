@@ -1,6 +1,7 @@
 #include "frame/checked/CheckedBitmap.h"
 
 #include "frame/checked/ByteReader.h"
+#include "frame/checked/ReaderPackfile.h"
 
 #include <allegro.h>
 
@@ -196,11 +197,8 @@ bool runsStayInside(ByteReader& in, const Header& header)
 // allocation, a zero one gives an empty bitmap, a run-length run past its row
 // writes past the picture, and where the file ends early it reads on as
 // white.
-bool promisesReadablePicture(const char* path)
+bool promisesReadablePicture(const std::vector<uint8_t>& bytes)
 {
-    std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, MAX_PICTURE_FILE_BYTES, bytes))
-        return false;
     ByteReader file(bytes);
     Header header;
     bool readable = readHeader(file, header) && encodingReadable(header);
@@ -243,9 +241,19 @@ bool promisesReadablePicture(const char* path)
 
 BITMAP* loadCheckedBitmap(const char* path)
 {
-    if (!promisesReadablePicture(path))
+    // The file is read once: Allegro's reader takes the very bytes checked,
+    // from memory, so a file changed or replaced in between cannot slip
+    // past the checks.
+    std::vector<uint8_t> bytes;
+    if (!readFileBytes(path, MAX_PICTURE_FILE_BYTES, bytes) || !promisesReadablePicture(bytes))
+        return nullptr;
+    ByteReader checked(bytes);
+    PACKFILE* file = openReaderPackfile(checked);
+    if (!file)
         return nullptr;
     // The BMP reader whatever the name ends in: the checks above hold for it
     // alone. For a .bmp name it is the one load_bitmap would pick.
-    return load_bmp(path, nullptr);
+    BITMAP* picture = load_bmp_pf(file, nullptr);
+    pack_fclose(file);
+    return picture;
 }

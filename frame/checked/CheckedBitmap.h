@@ -16,5 +16,6 @@ const int MAX_PICTURE_SIDE = 4096;
 // one of its colours, and every pixel row (padded to 4 bytes) inside the
 // file, or run-length data whose runs and jumps stay inside their rows and
 // whose end lies inside the file. Anything else gives nullptr, as a missing
-// file does.
+// file does. The file is read whole, once, and the reader takes the checked
+// bytes from memory, so the file cannot change in between.
 BITMAP* loadCheckedBitmap(const char* path);

@@ -1,12 +1,13 @@
 #include "frame/checked/CheckedDatafile.h"
 
 #include "frame/checked/ByteReader.h"
+#include "frame/platform/Platform.h"
 
 #include <allegro.h>
+#include <allegro/internal/aintern.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -17,6 +18,9 @@ namespace {
 // (about 100 MB as their conversion is reckoned below).
 const long MAX_DATAFILE_BYTES = 64L * 1024 * 1024;
 const long MAX_DATAFILE_MEMORY = 256L * 1024 * 1024;
+// Largest file read: a packed file of the largest stream. Packing spends at
+// worst nine bits on a byte (a flag bit and the byte itself).
+const uint64_t MAX_DATAFILE_FILE_BYTES = MAX_DATAFILE_BYTES / 8 * 9 + 16;
 // Allegro's reader nests one call per nested datafile; no datafile of the
 // game nests at all.
 const int MAX_NESTING = 16;
@@ -94,53 +98,72 @@ uint64_t storedBytesPerPixel(int depth)
     }
 }
 
-// Allegro's packfile functions reading a ByteReader: Allegro's own LZSS
-// reader unpacks a packed object through it, byte by byte as the datafile
-// reader would.
-int readerClose(void*) { return 0; }
-int readerGetc(void* userdata)
+// Unpacks Allegro's LZSS format, as its packed files and packed objects hold
+// it: a flag byte announces the next eight items, lowest bit first, a set bit
+// a byte as it is and a clear bit a copy of 3 to 18 bytes from a ring of the
+// last 4096 bytes unpacked, given as a 12-bit ring position and a 4-bit
+// length less 3. The ring starts with its first 4078 bytes zero, and the
+// unpacked bytes go in after them. Allegro's own unpacking leaves the ring's
+// last 18 bytes as the memory it was given held them, so a copy from one of
+// those before it was written gives whatever that memory held, and two
+// unpackings of the stream can differ; no packer writes such a copy, and it
+// is refused here.
+//
+// Unpacks up to limit bytes from where in stands, stopping after the
+// limit-th byte or where in ends, and moves in past the bytes taken. False
+// for a copy from the unwritten part of the ring.
+bool unpack(ByteReader& in, uint64_t limit, std::vector<uint8_t>& out)
 {
-    int c = static_cast<ByteReader*>(userdata)->next();
-    return c < 0 ? EOF : c;
+    const int RING = 4096, LONGEST = 18, SHORTEST = 3;
+    uint8_t ring[RING] = {};
+    bool written[RING] = {};
+    std::fill(written, written + RING - LONGEST, true);
+    int r = RING - LONGEST;
+    auto put = [&](uint8_t c) {
+        ring[r] = c;
+        written[r] = true;
+        r = (r + 1) & (RING - 1);
+        out.push_back(c);
+    };
+    out.clear();
+    unsigned flags = 0;
+    while (out.size() < limit) {
+        flags >>= 1;
+        if ((flags & 0x100) == 0) {
+            int c = in.next();
+            if (c < 0)
+                break;
+            flags = static_cast<unsigned>(c) | 0xff00;
+        }
+        if (flags & 1) {
+            int c = in.next();
+            if (c < 0)
+                break;
+            put(static_cast<uint8_t>(c));
+            continue;
+        }
+        int low = in.next();
+        int high = in.next();
+        if (low < 0 || high < 0)
+            break;
+        int from = low | (high & 0xf0) << 4;
+        int length = (high & 0x0f) + SHORTEST;
+        for (int k = 0; k < length && out.size() < limit; ++k) {
+            int at = (from + k) & (RING - 1);
+            if (!written[at])
+                return false;
+            put(ring[at]);
+        }
+    }
+    return true;
 }
-int readerUngetc(int c, void* userdata)
-{
-    ByteReader* in = static_cast<ByteReader*>(userdata);
-    return in->at() > 0 && in->seek(in->at() - 1) ? c : EOF;
-}
-long readerRead(void* to, long n, void* userdata)
-{
-    ByteReader* in = static_cast<ByteReader*>(userdata);
-    uint64_t count = n > 0 ? std::min(static_cast<uint64_t>(n), in->left()) : 0;
-    return in->bytes(to, count) ? static_cast<long>(count) : 0;
-}
-int readerPutc(int, void*) { return EOF; }
-long readerWrite(const void*, long, void*) { return 0; }
-int readerSeek(void* userdata, int offset)
-{
-    return offset >= 0 && static_cast<ByteReader*>(userdata)->skip(static_cast<uint64_t>(offset)) ? 0 : -1;
-}
-int readerEof(void* userdata) { return static_cast<ByteReader*>(userdata)->left() == 0; }
-int readerError(void*) { return 0; }
 
-PACKFILE_VTABLE READER_VTABLE = {readerClose, readerGetc, readerUngetc, readerRead, readerPutc,
-                                 readerWrite, readerSeek, readerEof,    readerError};
-
-// Unpacks size bytes from where in stands, as Allegro unpacks a packed
-// object (its packed size is not read: the unpacking takes the bytes it
-// needs), and moves in past the bytes taken. False when they run out first.
-bool unpack(ByteReader& in, uint32_t size, std::vector<uint8_t>& out)
+// A packed object's bytes: unpacks size bytes from where in stands (its
+// packed size is not read: the unpacking takes the bytes it needs), and moves
+// in past the bytes taken. False when they run out first.
+bool unpackObject(ByteReader& in, uint32_t size, std::vector<uint8_t>& out)
 {
-    ByteReader source(in.data() + in.at(), in.left());
-    PACKFILE* file = pack_fopen_vtable(&READER_VTABLE, &source);
-    LZSS_UNPACK_DATA* state = create_lzss_unpack_data();
-    out.resize(size);
-    int made = file && state ? lzss_read(file, state, static_cast<int>(size), out.data()) : 0;
-    if (state)
-        free_lzss_unpack_data(state);
-    if (file)
-        pack_fclose(file);
-    return made == static_cast<int>(size) && in.skip(source.at());
+    return unpack(in, size, out) && out.size() == size;
 }
 
 // Walks a datafile's bytes as Allegro's reader takes them, and reckons the
@@ -148,8 +171,20 @@ bool unpack(ByteReader& in, uint32_t size, std::vector<uint8_t>& out)
 class Walk {
 public:
     bool objectList(ByteReader& in, int nesting, int* objects);
+    // The walked bytes as Allegro's reader is to take them: with every packed
+    // object unpacked, as the walk unpacked it, and its sizes made to match,
+    // so that the reader unpacks nothing again. Call once, after the walk.
+    std::vector<uint8_t> unpackedWhole(const ByteReader& walked) { return withChanges(walked, 0); }
 
 private:
+    // The bytes from a packed object's sizes to its end, or those of an
+    // object holding one, and what replaces them for the reader.
+    struct Change {
+        const uint8_t* from;
+        const uint8_t* to;
+        std::vector<uint8_t> with;
+    };
+
     bool object(ByteReader& in, uint32_t type, int nesting);
     bool contents(uint32_t type, ByteReader& in, int nesting);
     bool font(ByteReader& in);
@@ -162,8 +197,13 @@ private:
         return memory_ <= static_cast<uint64_t>(MAX_DATAFILE_MEMORY);
     }
 
+    // The bytes of whole with the changes from the first on made, which lie
+    // in it in order; those changes are then done with.
+    std::vector<uint8_t> withChanges(const ByteReader& whole, size_t first);
+
     uint64_t memory_ = 0;
     int64_t objects_ = 0; // in every list walked so far
+    std::vector<Change> changes_;
 };
 
 // An object count, then that many objects, each after its properties. What
@@ -219,6 +259,7 @@ bool Walk::objectList(ByteReader& in, int nesting, int* objects)
 // negative unpacked size) the packed bytes that unpack into that many.
 bool Walk::object(ByteReader& in, uint32_t type, int nesting)
 {
+    const uint8_t* sizes = in.data() + in.at();
     uint32_t packedSize = 0;
     int32_t size = 0;
     // An object typed as the end marker would end the array early.
@@ -232,13 +273,42 @@ bool Walk::object(ByteReader& in, uint32_t type, int nesting)
     } else {
         int64_t unpackedSize = -static_cast<int64_t>(size);
         if (unpackedSize > MAX_DATAFILE_BYTES || !spend(static_cast<uint64_t>(unpackedSize)) ||
-            !unpack(in, static_cast<uint32_t>(unpackedSize), unpacked))
+            !unpackObject(in, static_cast<uint32_t>(unpackedSize), unpacked))
             return false;
         chunk = ByteReader(unpacked);
     }
     // The walk reads an object as the reader does: where it leaves bytes of
     // the object unread, the two read it differently.
-    return contents(type, chunk, nesting) && chunk.left() == 0;
+    size_t inner = changes_.size();
+    if (!contents(type, chunk, nesting) || chunk.left() != 0)
+        return false;
+    // The reader is handed a packed object, or one whose contents changed,
+    // as plain bytes with both its sizes theirs. They are bounded by the
+    // memory reckoned, far below 2^31.
+    if (size < 0 || changes_.size() > inner) {
+        std::vector<uint8_t> plain = withChanges(chunk, inner);
+        // Both sizes, big-endian as the format keeps them.
+        std::vector<uint8_t> with(8);
+        for (int i = 0; i < 4; ++i)
+            with[i] = with[4 + i] = static_cast<uint8_t>(plain.size() >> (24 - 8 * i));
+        with.insert(with.end(), plain.begin(), plain.end());
+        changes_.push_back({sizes, in.data() + in.at(), std::move(with)});
+    }
+    return true;
+}
+
+std::vector<uint8_t> Walk::withChanges(const ByteReader& whole, size_t first)
+{
+    std::vector<uint8_t> made;
+    const uint8_t* at = whole.data();
+    for (size_t i = first; i < changes_.size(); ++i) {
+        made.insert(made.end(), at, changes_[i].from);
+        made.insert(made.end(), changes_[i].with.begin(), changes_[i].with.end());
+        at = changes_[i].to;
+    }
+    made.insert(made.end(), at, whole.data() + whole.size());
+    changes_.resize(first);
+    return made;
 }
 
 // The object types Allegro's reader decodes are walked, but for run-length
@@ -352,43 +422,53 @@ bool Walk::tune(ByteReader& in)
     return spend(sizeof(MIDI));
 }
 
-// The bytes Allegro's datafile reader sees: the file past its magic, through
-// Allegro's unpacking for a packed file. False for a file that is not a
-// packfile or that unpacks to more than the game reads.
-bool readUnpacked(const char* path, std::vector<uint8_t>& stream)
+// The datafile stream of a file's bytes: the bytes past the file's magic,
+// unpacked when the magic says the file is packed. False for a file that is
+// not a packfile, whose packing copies from the unwritten part of the ring,
+// or that unpacks to more than the game reads.
+bool streamOf(const std::vector<uint8_t>& file, std::vector<uint8_t>& stream)
 {
-    FILE* raw = std::fopen(path, "rb");
-    if (!raw)
-        return false;
-    uint8_t head[4];
-    bool complete = std::fread(head, 1, sizeof head, raw) == sizeof head;
-    std::fclose(raw);
+    ByteReader in(file);
     uint32_t magic = 0;
-    if (!complete || !ByteReader(head, sizeof head).be32(magic) || (magic != F_PACK_MAGIC && magic != F_NOPACK_MAGIC))
+    if (!in.be32(magic))
         return false;
+    if (magic == F_NOPACK_MAGIC) {
+        stream.assign(file.begin() + 4, file.end());
+        return stream.size() <= static_cast<uint64_t>(MAX_DATAFILE_BYTES);
+    }
+    return magic == F_PACK_MAGIC && unpack(in, MAX_DATAFILE_BYTES + 1, stream) &&
+           stream.size() <= static_cast<uint64_t>(MAX_DATAFILE_BYTES);
+}
 
-    PACKFILE* file = pack_fopen(path, F_READ_PACKED);
-    if (!file)
-        return false;
-    const long BLOCK = 64 * 1024;
-    long got = 0;
-    do {
-        size_t at = stream.size();
-        stream.resize(at + BLOCK);
-        got = pack_fread(stream.data() + at, BLOCK, file);
-        stream.resize(at + (got > 0 ? got : 0));
-    } while (got == BLOCK && stream.size() <= static_cast<size_t>(MAX_DATAFILE_BYTES));
-    pack_fclose(file);
-    return stream.size() <= static_cast<size_t>(MAX_DATAFILE_BYTES);
+// Allegro's reader of a datafile's object list: the loader it keeps for
+// nested datafiles, which load_datafile itself calls once it has read the
+// datafile's magic, and after which it does nothing but close the file.
+// Allegro has no call that loads a datafile from memory; this one reads a
+// packfile. It opens each object as a chunk of that packfile, which Allegro
+// refuses for a packfile made over a ByteReader (pack_fopen_vtable), so the
+// approved stream is handed over through a packfile of Allegro's own kind
+// over a private in-memory file.
+using ObjectListLoader = void* (*)(PACKFILE*, long);
+ObjectListLoader objectListLoader()
+{
+    for (int i = 0; i < MAX_DATAFILE_TYPES; ++i) {
+        if (_datafile_type[i].type == DAT_FILE)
+            return _datafile_type[i].load;
+    }
+    return nullptr;
 }
 
 } // namespace
 
 DATAFILE* loadCheckedDatafile(const char* path, int* objects)
 {
-    std::vector<uint8_t> stream;
-    if (!readUnpacked(path, stream))
+    // The file is read once, and unpacked once. Allegro's reader is handed
+    // the bytes the walk approved, unpacked as the walk unpacked them, so the
+    // two cannot read it differently, nor can the file change in between.
+    std::vector<uint8_t> file, stream;
+    if (!readFileBytes(path, MAX_DATAFILE_FILE_BYTES, file) || !streamOf(file, stream))
         return nullptr;
+    file = std::vector<uint8_t>();
     ByteReader in(stream);
     uint32_t magic = 0;
     int count = 0;
@@ -397,7 +477,16 @@ DATAFILE* loadCheckedDatafile(const char* path, int* objects)
     // reader also takes is not walked here, so it is refused.
     if (!in.be32(magic) || magic != DAT_MAGIC || !walk.objectList(in, 0, &count))
         return nullptr;
-    DATAFILE* data = load_datafile(path);
+    stream = walk.unpackedWhole(ByteReader(stream));
+    ObjectListLoader load = objectListLoader();
+    PACKFILE* checked = load ? openMemoryPackfile(stream.data(), stream.size()) : nullptr;
+    if (!checked)
+        return nullptr;
+    stream = std::vector<uint8_t>();
+    DATAFILE* data = nullptr;
+    if (pack_mgetl(checked) == DAT_MAGIC)
+        data = static_cast<DATAFILE*>(load(checked, 0));
+    pack_fclose(checked);
     if (data && objects)
         *objects = count;
     return data;

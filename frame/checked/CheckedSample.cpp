@@ -1,6 +1,7 @@
 #include "frame/checked/CheckedSample.h"
 
 #include "frame/checked/ByteReader.h"
+#include "frame/checked/ReaderPackfile.h"
 
 #include <allegro.h>
 
@@ -24,11 +25,8 @@ const uint64_t MAX_SAMPLE_FILE_BYTES = 64 * 1024 * 1024;
 // signed, is positive; before any format chunk it assumes 8-bit mono at
 // 22 050 Hz. It allocates what a data chunk's length asks before reading it,
 // and a second data chunk replaces the first without freeing it.
-bool promisesReadableSample(const char* path)
+bool promisesReadableSample(const std::vector<uint8_t>& bytes)
 {
-    std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, MAX_SAMPLE_FILE_BYTES, bytes))
-        return false;
     ByteReader file(bytes);
     char riff[RIFF_HEADER_BYTES];
     if (!file.bytes(riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
@@ -71,9 +69,19 @@ bool promisesReadableSample(const char* path)
 
 SAMPLE* loadCheckedSample(const char* path)
 {
-    if (!promisesReadableSample(path))
+    // The file is read once: Allegro's reader takes the very bytes checked,
+    // from memory, so a file changed or replaced in between cannot slip
+    // past the checks.
+    std::vector<uint8_t> bytes;
+    if (!readFileBytes(path, MAX_SAMPLE_FILE_BYTES, bytes) || !promisesReadableSample(bytes))
+        return nullptr;
+    ByteReader checked(bytes);
+    PACKFILE* file = openReaderPackfile(checked);
+    if (!file)
         return nullptr;
     // The WAV reader whatever the name ends in: the checks above hold for it
     // alone. For a .wav name it is the one load_sample would pick.
-    return load_wav(path);
+    SAMPLE* sample = load_wav_pf(file);
+    pack_fclose(file);
+    return sample;
 }

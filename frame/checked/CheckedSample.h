@@ -16,5 +16,6 @@ const int MAX_SAMPLE_RATE = 192000;
 // walks them, show a plain PCM sample it can take: 8 or 16 bits, mono or
 // stereo, a rate from MIN_SAMPLE_RATE to MAX_SAMPLE_RATE, and one data chunk
 // that lies wholly inside the file. Anything else gives nullptr, as a
-// missing file does.
+// missing file does. The file is read whole, once, and the reader takes the
+// checked bytes from memory, so the file cannot change in between.
 SAMPLE* loadCheckedSample(const char* path);

@@ -36,6 +36,15 @@ void readMouseMickeys(int* dx, int* dy);
 using MickeySource = void (*)(int* dx, int* dy);
 void setMickeySource(MickeySource source);
 
+// An Allegro packfile of Allegro's own kind, reading a private copy of these
+// bytes from their start: Allegro reads a datafile only through such a
+// packfile (it opens each object as a chunk of it), and makes one only over a
+// file. The copy lies in an anonymous file in memory that has no name on any
+// file system, so nothing else can open or change it; it goes when the
+// packfile is closed. nullptr when it cannot be made.
+struct PACKFILE;
+PACKFILE* openMemoryPackfile(const unsigned char* bytes, unsigned long size);
+
 // Called once Allegro is installed. In a sanitizer build it makes the leak
 // check run at exit before Allegro unloads its driver modules, while the
 // memory they hold can still be told apart; otherwise it does nothing.

@@ -12,6 +12,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -321,6 +322,109 @@ TEST_F(BadDatafileTest, ADamagedDatafileIsRefusedAndAValidOneLoadsWhole)
     // Allegro's reader left to itself grows without bound on a range that
     // ends at 0x7fffffff.
     EXPECT_LT(peakMemory() - memoryBefore, 512ull * 1024 * 1024);
+}
+
+// Every character of a font printed into a picture of its own, as 0xRRGGBB
+// a pixel: two fonts that print alike give the same pixels.
+std::vector<int> printed(FONT* font)
+{
+    std::string text;
+    for (int c = ' '; c <= '~'; ++c)
+        text += static_cast<char>(c);
+    BITMAP* picture = create_bitmap_ex(32, text_length(font, text.c_str()), text_height(font));
+    clear_to_color(picture, makecol32(0, 0, 0));
+    textout_ex(picture, font, text.c_str(), 0, 0, makecol32(255, 255, 255), -1);
+    std::vector<int> pixels;
+    for (int y = 0; y < picture->h; ++y)
+        for (int x = 0; x < picture->w; ++x)
+            pixels.push_back(getpixel(picture, x, y));
+    destroy_bitmap(picture);
+    return pixels;
+}
+
+// The dat tool's packings of the generated file, whole or object by object,
+// unpack to the very fonts the file holds unpacked.
+TEST_F(BadDatafileTest, PackedFilesGiveTheFontsOfThePlainOne)
+{
+    std::string path = dir.file("res.dat");
+    std::vector<std::vector<int>> plainFonts;
+    for (const Bytes* file : {&good, &packedWhole, &packedObjects}) {
+        SCOPED_TRACE(file == &good ? "plain" : file == &packedWhole ? "packed whole" : "packed object by object");
+        writeFileBytes(path, *file);
+        int objects = 0;
+        DATAFILE* data = loadCheckedDatafile(path.c_str(), &objects);
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(objects, 2);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(data[i].type, DAT_FONT);
+            std::vector<int> pixels = printed(static_cast<FONT*>(data[i].dat));
+            if (file == &good) {
+                EXPECT_GT(std::count(pixels.begin(), pixels.end(), makecol32(255, 255, 255)), 1000) << "font " << i;
+                plainFonts.push_back(pixels);
+            }
+            else
+                EXPECT_TRUE(pixels == plainFonts[i]) << "font " << i << " prints otherwise";
+        }
+        unload_datafile(data);
+    }
+}
+
+// The unpacking of a packed file or object: copies that overlap the bytes
+// they write and copies from the ring's zero start unpack as Allegro unpacks
+// them; a copy from the part of the ring never written (which Allegro leaves
+// as its memory held it, so that two unpackings of one file differ) is
+// refused, and whatever that memory held, Allegro's reader never sees a
+// count or an object that the walk did not.
+TEST_F(BadDatafileTest, APackingThatCopiesBytesNeverWrittenIsRefused)
+{
+    struct PackedCase {
+        std::string what;
+        Bytes file;
+        Bytes unpacked; // the data object's bytes, or empty for a refused file
+    };
+    std::vector<PackedCase> cases;
+    LzssStream overlapping;
+    overlapping.bytes({'a', 'b'});
+    overlapping.copy(4078, 10); // from its own start: "ab" again and again
+    cases.push_back({"a copy overlapping the bytes it writes", packedDataObject(overlapping, 12),
+                     Bytes{'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b'}});
+    LzssStream zeros;
+    zeros.copy(4060, 18); // the last 18 bytes of the ring's zero start
+    zeros.bytes({7});
+    cases.push_back({"a copy from the ring's zero start", packedDataObject(zeros, 19), [] {
+                         Bytes b(18, 0);
+                         b.push_back(7);
+                         return b;
+                     }()});
+    LzssStream unwritten;
+    unwritten.bytes({1, 2});
+    unwritten.copy(4090, 3);
+    cases.push_back({"an object copying bytes never written", packedDataObject(unwritten, 5), {}});
+    cases.push_back({"a file whose object count is copied from bytes never written", countFromUnwrittenRing(), {}});
+
+    std::string path = dir.file("res.dat");
+    for (const PackedCase& c : cases) {
+        writeFileBytes(path, c.file);
+        // Several loads in a row, each in the memory the one before freed.
+        for (int load = 0; load < 3; ++load) {
+            SCOPED_TRACE(c.what + ", load " + std::to_string(load + 1));
+            int objects = -1;
+            DATAFILE* data = loadCheckedDatafile(path.c_str(), &objects);
+            if (c.unpacked.empty()) {
+                EXPECT_EQ(data, nullptr) << objects << " objects loaded";
+            } else if (!data) {
+                ADD_FAILURE() << "refused";
+            } else {
+                ASSERT_EQ(objects, 1);
+                EXPECT_EQ(data[0].type, DAT_DATA);
+                const uint8_t* bytes = static_cast<const uint8_t*>(data[0].dat);
+                EXPECT_EQ(Bytes(bytes, bytes + data[0].size), c.unpacked);
+                EXPECT_EQ(data[1].type, DAT_END);
+            }
+            if (data)
+                unload_datafile(data);
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "frame/SpriteSheet.h"
 
 #include "support/Display.h"
+#include "support/FileReads.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -11,26 +12,8 @@
 #include <allegro.h>
 #include <alleggl.h>
 
-#include <dlfcn.h>
-
-#include <map>
 #include <memory>
 #include <string>
-
-namespace {
-
-std::map<std::string, int> s_reads;
-
-} // namespace
-
-// Counts the files read, then reads them for real.
-extern "C" BITMAP* load_bmp(const char* filename, RGB* pal)
-{
-    using Load = BITMAP* (*)(const char*, RGB*);
-    static Load real = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "load_bmp"));
-    ++s_reads[filename];
-    return real(filename, pal);
-}
 
 namespace {
 
@@ -45,7 +28,7 @@ protected:
         black = dir.file("Black.bmp");
         writeBmp24(cells, 256, 256, [](int x, int y) { return cellColour(y / 32, x / 32); });
         writeBmp24(black, 32, 32, [](int, int) { return 0x204060u; });
-        s_reads.clear();
+        reads = std::make_unique<FileReads>(dir.path());
     }
 
     // The colour a slot draws at the middle of a cleared frame.
@@ -59,6 +42,7 @@ protected:
     TempDir dir;
     std::string cells;
     std::string black;
+    std::unique_ptr<FileReads> reads;
 };
 
 TEST_F(PictureSharing, SecondOwnerTakesTheFirstOnesTexturesAndTheyLastUntilTheLastOwnerGoes)
@@ -73,8 +57,8 @@ TEST_F(PictureSharing, SecondOwnerTakesTheFirstOnesTexturesAndTheyLastUntilTheLa
     SpriteSheet menuBlack;
     ASSERT_EQ(menuShips.loadCells32(cells.c_str()), 1);
     ASSERT_EQ(menuBlack.addImage(black.c_str()), 0);
-    EXPECT_EQ(s_reads[cells], 1);
-    EXPECT_EQ(s_reads[black], 1);
+    EXPECT_EQ(reads->of(cells), 1);
+    EXPECT_EQ(reads->of(black), 1);
     for (int slot = 0; slot < 64; ++slot)
         EXPECT_EQ(menuShips.slots[slot].texture, squadSheet->slots[slot].texture) << slot;
     EXPECT_EQ(menuBlack.slots[0].texture, fadeSheet->slots[0].texture);
@@ -94,7 +78,7 @@ TEST_F(PictureSharing, SecondOwnerTakesTheFirstOnesTexturesAndTheyLastUntilTheLa
         SpriteSheet third;
         ASSERT_EQ(third.loadCells32(cells.c_str()), 1);
         EXPECT_EQ(third.slots[9].texture, shared);
-        EXPECT_EQ(s_reads[cells], 1);
+        EXPECT_EQ(reads->of(cells), 1);
     }
     EXPECT_TRUE(glIsTexture(shared));
 
@@ -104,7 +88,7 @@ TEST_F(PictureSharing, SecondOwnerTakesTheFirstOnesTexturesAndTheyLastUntilTheLa
     EXPECT_FALSE(glIsTexture(shared));
     SpriteSheet again;
     ASSERT_EQ(again.loadCells32(cells.c_str()), 1);
-    EXPECT_EQ(s_reads[cells], 2);
+    EXPECT_EQ(reads->of(cells), 2);
     EXPECT_EQ(drawn(again, 9).r, 40 + 25);
 }
 
@@ -115,13 +99,13 @@ TEST_F(PictureSharing, AnotherCutOrAChangedFileIsReadAgain)
 
     SpriteSheet bigCells;
     ASSERT_EQ(bigCells.loadCells64(cells.c_str()), 1);
-    EXPECT_EQ(s_reads[cells], 2);
+    EXPECT_EQ(reads->of(cells), 2);
 
     // The file is written anew while the first sheet still holds its cells.
     writeBmp24(cells, 256, 256, [](int, int) { return 0xc0c0c0u; });
     SpriteSheet later;
     ASSERT_EQ(later.loadCells32(cells.c_str()), 1);
-    EXPECT_EQ(s_reads[cells], 3);
+    EXPECT_EQ(reads->of(cells), 3);
     EXPECT_EQ(drawn(later, 9).r, 0xc0);
     EXPECT_EQ(drawn(first, 9).r, 40 + 25);
 }
@@ -134,7 +118,7 @@ TEST_F(PictureSharing, ASlotReloadedWithThePictureItHoldsKeepsItsTexture)
     unsigned cell = sheet.slots[9].texture;
     ASSERT_EQ(sheet.loadCells32(cells.c_str()), 1);
     EXPECT_EQ(sheet.slots[9].texture, cell);
-    EXPECT_EQ(s_reads[cells], 1);
+    EXPECT_EQ(reads->of(cells), 1);
 
     // A whole image added again over the slot that holds it.
     ASSERT_EQ(sheet.addImage(black.c_str()), 0);
@@ -142,7 +126,7 @@ TEST_F(PictureSharing, ASlotReloadedWithThePictureItHoldsKeepsItsTexture)
     sheet.count = 0;
     ASSERT_EQ(sheet.addImage(black.c_str()), 0);
     EXPECT_EQ(sheet.slots[0].texture, image);
-    EXPECT_EQ(s_reads[black], 1);
+    EXPECT_EQ(reads->of(black), 1);
     ASSERT_TRUE(glIsTexture(image));
     EXPECT_EQ(drawn(sheet, 0).b, 0x60);
     ASSERT_TRUE(glIsTexture(cell));

@@ -26,17 +26,17 @@
 
 namespace {
 
-std::map<std::string, int> s_wavReads;
+int s_wavReads = 0;
 
 } // namespace
 
-// Counts the files Allegro's WAV reader is given, then reads them for real.
-extern "C" SAMPLE* load_wav(const char* filename)
+// Counts the sounds Allegro's WAV reader is given, then reads them for real.
+extern "C" SAMPLE* load_wav_pf(PACKFILE* file)
 {
-    using Load = SAMPLE* (*)(const char*);
-    static Load real = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "load_wav"));
-    ++s_wavReads[filename];
-    return real(filename);
+    using Load = SAMPLE* (*)(PACKFILE*);
+    static Load real = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "load_wav_pf"));
+    ++s_wavReads;
+    return real(file);
 }
 
 namespace {
@@ -256,21 +256,21 @@ TEST_F(SoundBankTest, ASampleThatFailsItsChecksCountsAsMissing)
         writeFileBytes(caseDir.file("sfx/missile.wav"), bytes);
         ScopedChdir inDir(caseDir.path());
         MessageLog boxes;
-        s_wavReads.clear();
+        s_wavReads = 0;
         SoundBank bank;
         EXPECT_NE(bank.explode2, nullptr);
         if (c.loads) {
             EXPECT_TRUE(boxes.lines().empty());
             EXPECT_NE(bank.explode1, nullptr);
             EXPECT_NE(bank.missile, nullptr);
-            EXPECT_EQ(s_wavReads["./sfx/explode1.wav"], 1);
+            EXPECT_EQ(s_wavReads, 9);
         } else {
             EXPECT_EQ(boxes.lines(), std::vector<std::string>{"Can't find ./sfx/explode1.wav"});
             EXPECT_EQ(bank.explode1, nullptr);
             EXPECT_EQ(bank.missile, nullptr);
-            // Refused before Allegro's reader saw them.
-            EXPECT_EQ(s_wavReads["./sfx/explode1.wav"], 0);
-            EXPECT_EQ(s_wavReads["./sfx/missile.wav"], 0);
+            // Refused before Allegro's reader saw them: it read the other
+            // seven.
+            EXPECT_EQ(s_wavReads, 7);
         }
     }
 }

@@ -75,30 +75,64 @@ TEST(BadDatafileGame, ADamagedDatafileCountsAsMissingAndAFontThatPrintsNothingAs
     }
 }
 
-TEST(BadDatafileGame, TheGameOnADatafileCutInHalfShowsTheBoxAndReachesItsMenu)
+// A packed datafile whose object count its unpacking copies from memory it
+// never wrote: a second unpacking in the memory the first one freed read
+// another count than the first, and the game died before its splash at most
+// starts. Its file is refused at every start, whatever that memory held.
+TEST(BadDatafileGame, ADatafileWhoseUnpackingReadsUnwrittenMemoryIsRefusedAtEveryStart)
+{
+    TempDir dir;
+    makeFolder(dir, countFromUnwrittenRing());
+    const int STARTS = 6;
+    for (int start = 1; start <= STARTS; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start) + " of " + std::to_string(STARTS));
+        MessageLog boxes;
+        ChildProcess p({std::string(DRAXELON_TEST_BIN_DIR) + "/startup_probe"}, dir.path());
+        if (!p.waitFor(60)) {
+            ADD_FAILURE() << "still starting after 60 s: " << p.output();
+            continue;
+        }
+        EXPECT_TRUE(p.exited()) << "signal " << p.signal();
+        EXPECT_EQ(p.exitCode(), 0) << p.output();
+        EXPECT_NE(p.output().find("started fonts 0 0 "), std::string::npos) << p.output();
+        EXPECT_EQ(boxes.lines(), std::vector<std::string>{DATAFILE_BOX});
+    }
+}
+
+TEST(BadDatafileGame, TheGameOnARefusedDatafileShowsTheBoxAndReachesItsMenu)
 {
     const char* d = std::getenv("DISPLAY");
     ASSERT_TRUE(d && *d) << "the tests run under a virtual X server (tests/run-tests.sh)";
     std::string display = d;
-    Bytes bytes = generated();
-    ASSERT_FALSE(bytes.empty());
-    bytes.resize(bytes.size() / 2);
-    TempDir dir;
-    makeFolder(dir, bytes);
+    Bytes cut = generated();
+    ASSERT_FALSE(cut.empty());
+    cut.resize(cut.size() / 2);
+    const struct {
+        const char* what;
+        Bytes datafile;
+    } cases[] = {
+        {"cut in half", cut},
+        {"its object count unpacked from memory never written", countFromUnwrittenRing()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        makeFolder(dir, c.datafile);
 
-    MessageLog boxes;
-    const std::string name = "draxelon-800x600-window";
-    ChildProcess game({RUN_DIR + "/" + name}, dir.path());
-    std::string window = findWindow(display, name, 60);
-    ASSERT_FALSE(window.empty()) << game.output();
-    ASSERT_TRUE(waitForPicture(display, window, 60)) << "the title splash never showed";
-    // Past the splash to the main menu, whose texts are missing; ESC there
-    // ends the program as usual.
-    ASSERT_TRUE(holdButtonUntilPictureChanges(display, window, 3, 60)) << "the splash stayed";
-    ASSERT_TRUE(holdUntilEnded(display, window, "Escape", game, 30)) << "the menu did not end on ESC";
-    EXPECT_TRUE(game.exited()) << "signal " << game.signal();
-    EXPECT_EQ(game.exitCode(), 0);
-    EXPECT_EQ(boxes.lines(), std::vector<std::string>{DATAFILE_BOX});
+        MessageLog boxes;
+        const std::string name = "draxelon-800x600-window";
+        ChildProcess game({RUN_DIR + "/" + name}, dir.path());
+        std::string window = findWindow(display, name, 60);
+        ASSERT_FALSE(window.empty()) << game.output();
+        ASSERT_TRUE(waitForPicture(display, window, 60)) << "the title splash never showed";
+        // Past the splash to the main menu, whose texts are missing; ESC
+        // there ends the program as usual.
+        ASSERT_TRUE(holdButtonUntilPictureChanges(display, window, 3, 60)) << "the splash stayed";
+        ASSERT_TRUE(holdUntilEnded(display, window, "Escape", game, 30)) << "the menu did not end on ESC";
+        EXPECT_TRUE(game.exited()) << "signal " << game.signal();
+        EXPECT_EQ(game.exitCode(), 0);
+        EXPECT_EQ(boxes.lines(), std::vector<std::string>{DATAFILE_BOX});
+    }
 }
 
 } // namespace

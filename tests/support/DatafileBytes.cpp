@@ -199,4 +199,77 @@ Bytes proportionalFont(uint32_t w, uint32_t h)
     return b;
 }
 
+void LzssStream::item(bool asIs)
+{
+    if (items_ == 8) {
+        flags_ = packed_.size();
+        packed_.push_back(0);
+        items_ = 0;
+    }
+    if (asIs)
+        packed_[flags_] |= static_cast<uint8_t>(1u << items_);
+    ++items_;
+}
+
+void LzssStream::bytes(const Bytes& b)
+{
+    for (uint8_t byte : b) {
+        item(true);
+        packed_.push_back(byte);
+    }
+}
+
+void LzssStream::copy(uint32_t ringAt, uint32_t length)
+{
+    EXPECT_TRUE(ringAt < 4096 && length >= 3 && length <= 18) << ringAt << " " << length;
+    item(false);
+    packed_.push_back(static_cast<uint8_t>(ringAt));
+    packed_.push_back(static_cast<uint8_t>((ringAt >> 4 & 0xf0) | (length - 3)));
+}
+
+Bytes countFromUnwrittenRing()
+{
+    // Unpacked byte k goes to ring position (4078 + k) mod 4096: the count,
+    // bytes 4 to 7, is copied from positions 4082 to 4085 as they stand
+    // before the unpacking writes them, and bytes 4100 to 4103 are the last
+    // written there.
+    const uint32_t COUNT_RING_AT = 4082, COUNT_AGAIN_AT = 4100;
+    Bytes objects;
+    // A 16-bit run-length sprite of 1x1 pixels in 4 bytes, whose one row is
+    // a run of 2000 pixels.
+    Bytes sprite;
+    put16(sprite, 16);
+    put16(sprite, 1);
+    put16(sprite, 1);
+    put32(sprite, 4);
+    sprite.push_back(2000 & 0xff);
+    sprite.push_back(2000 >> 8);
+    sprite.resize(sprite.size() + 2 * 2000, 0x11);
+    objects.insert(objects.end(), {'R', 'L', 'E', ' '});
+    put32(objects, static_cast<uint32_t>(sprite.size()));
+    put32(objects, static_cast<uint32_t>(sprite.size()));
+    objects.insert(objects.end(), sprite.begin(), sprite.end());
+    objects.insert(objects.end(), {'D', 'A', 'T', 'A', 0, 0, 0, 0, 0, 0, 0, 0});
+
+    LzssStream stream;
+    stream.bytes({'A', 'L', 'L', '.'});
+    stream.copy(COUNT_RING_AT, 4);
+    stream.bytes(objects);
+    EXPECT_LT(8 + objects.size(), COUNT_AGAIN_AT);
+    stream.bytes(Bytes(COUNT_AGAIN_AT - 8 - objects.size(), 0));
+    stream.bytes({0, 0, 0, 2});
+    Bytes file = {'s', 'l', 'h', '!'};
+    file.insert(file.end(), stream.packed().begin(), stream.packed().end());
+    return file;
+}
+
+Bytes packedDataObject(const LzssStream& stream, uint32_t size)
+{
+    Bytes b = {'s', 'l', 'h', '.', 'A', 'L', 'L', '.', 0, 0, 0, 1, 'D', 'A', 'T', 'A'};
+    put32(b, static_cast<uint32_t>(stream.packed().size()));
+    put32(b, 0u - size);
+    b.insert(b.end(), stream.packed().begin(), stream.packed().end());
+    return b;
+}
+
 } // namespace datafile_bytes
