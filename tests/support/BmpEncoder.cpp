@@ -1,5 +1,7 @@
 #include "support/BmpEncoder.h"
 
+#include "frame/checked/ByteWriter.h"
+
 #include <map>
 
 namespace {
@@ -35,23 +37,11 @@ Format formatOf(BmpEncoding encoding)
     return {24, 0, false, 0};
 }
 
-void put16(Bytes& out, uint32_t v)
-{
-    out.push_back(v & 0xff);
-    out.push_back((v >> 8) & 0xff);
-}
+void put16(Bytes& out, uint32_t v) { ByteWriter(out).le16(v); }
 
-void put32(Bytes& out, uint32_t v)
-{
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
+void put32(Bytes& out, uint32_t v) { ByteWriter(out).le32(v); }
 
-void set32(Bytes& out, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = (v >> (8 * i)) & 0xff;
-}
+void set32(Bytes& out, size_t at, uint32_t v) { ByteWriter(out).le32At(at, v); }
 
 // The top bits of an 8-bit channel, and the channel they stand for.
 uint32_t topBits(uint32_t channel, int bits) { return channel >> (8 - bits); }

@@ -238,16 +238,16 @@ Bytes countFromUnwrittenRing()
     // A 16-bit run-length sprite of 1x1 pixels in 4 bytes, whose one row is
     // a run of 2000 pixels.
     Bytes sprite;
-    put16(sprite, 16);
-    put16(sprite, 1);
-    put16(sprite, 1);
-    put32(sprite, 4);
-    sprite.push_back(2000 & 0xff);
-    sprite.push_back(2000 >> 8);
+    ByteWriter spriteOut(sprite);
+    spriteOut.be16(16);
+    spriteOut.be16(1);
+    spriteOut.be16(1);
+    spriteOut.be32(4);
+    spriteOut.le16(2000);
     sprite.resize(sprite.size() + 2 * 2000, 0x11);
     objects.insert(objects.end(), {'R', 'L', 'E', ' '});
-    put32(objects, static_cast<uint32_t>(sprite.size()));
-    put32(objects, static_cast<uint32_t>(sprite.size()));
+    ByteWriter(objects).be32(static_cast<uint32_t>(sprite.size()));
+    ByteWriter(objects).be32(static_cast<uint32_t>(sprite.size()));
     objects.insert(objects.end(), sprite.begin(), sprite.end());
     objects.insert(objects.end(), {'D', 'A', 'T', 'A', 0, 0, 0, 0, 0, 0, 0, 0});
 
@@ -266,8 +266,9 @@ Bytes countFromUnwrittenRing()
 Bytes packedDataObject(const LzssStream& stream, uint32_t size)
 {
     Bytes b = {'s', 'l', 'h', '.', 'A', 'L', 'L', '.', 0, 0, 0, 1, 'D', 'A', 'T', 'A'};
-    put32(b, static_cast<uint32_t>(stream.packed().size()));
-    put32(b, 0u - size);
+    ByteWriter out(b);
+    out.be32(static_cast<uint32_t>(stream.packed().size()));
+    out.be32(0u - size);
     b.insert(b.end(), stream.packed().begin(), stream.packed().end());
     return b;
 }

@@ -83,67 +83,56 @@ std::vector<std::string> MessageLog::lines() const
     return result;
 }
 
-static void put16(std::ofstream& out, unsigned v)
-{
-    out.put(static_cast<char>(v & 0xff));
-    out.put(static_cast<char>((v >> 8) & 0xff));
-}
-
-static void put32(std::ofstream& out, unsigned v)
-{
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
-
 void writeBmp24(const std::string& path, int w, int h, const std::function<uint32_t(int x, int y)>& pixel)
 {
-    int rowBytes = (w * 3 + 3) & ~3;
-    std::ofstream out(path, std::ios::binary);
-    out.write("BM", 2);
-    put32(out, 54 + rowBytes * h);
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, w);
-    put32(out, h);
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, 0);
-    put32(out, rowBytes * h);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
+    uint32_t rowBytes = (w * 3 + 3) & ~3;
+    std::vector<uint8_t> bytes = {'B', 'M'};
+    ByteWriter out(bytes);
+    out.le32(54 + rowBytes * h);
+    out.le32(0);
+    out.le32(54);
+    out.le32(40);
+    out.le32(w);
+    out.le32(h);
+    out.le16(1);
+    out.le16(24);
+    out.le32(0);
+    out.le32(rowBytes * h);
+    out.le32(2835);
+    out.le32(2835);
+    out.le32(0);
+    out.le32(0);
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {
             uint32_t c = pixel(x, y);
-            out.put(static_cast<char>(c & 0xff));
-            out.put(static_cast<char>((c >> 8) & 0xff));
-            out.put(static_cast<char>((c >> 16) & 0xff));
+            out.u8(c & 0xff);
+            out.u8((c >> 8) & 0xff);
+            out.u8((c >> 16) & 0xff);
         }
-        for (int pad = w * 3; pad < rowBytes; ++pad)
-            out.put(0);
+        out.fill(rowBytes - w * 3, 0);
     }
+    writeFileBytes(path, bytes);
 }
 
 void writeWav16(const std::string& path, int rate, const std::vector<int16_t>& samples)
 {
-    unsigned dataBytes = static_cast<unsigned>(samples.size() * 2);
-    std::ofstream out(path, std::ios::binary);
-    out.write("RIFF", 4);
-    put32(out, 36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, 1);
-    put32(out, rate);
-    put32(out, rate * 2);
-    put16(out, 2);
-    put16(out, 16);
-    out.write("data", 4);
-    put32(out, dataBytes);
+    uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    std::vector<uint8_t> bytes = {'R', 'I', 'F', 'F'};
+    ByteWriter out(bytes);
+    out.le32(36 + dataBytes);
+    out.bytes("WAVEfmt ", 8);
+    out.le32(16);
+    out.le16(1);
+    out.le16(1);
+    out.le32(rate);
+    out.le32(rate * 2);
+    out.le16(2);
+    out.le16(16);
+    out.bytes("data", 4);
+    out.le32(dataBytes);
     for (int16_t s : samples)
-        put16(out, static_cast<uint16_t>(s));
+        out.le16(static_cast<uint16_t>(s));
+    writeFileBytes(path, bytes);
 }
 
 void linkGameData(const TempDir& dir, const std::vector<std::string>& artLeftOut)
