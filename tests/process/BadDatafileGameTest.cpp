@@ -30,6 +30,23 @@ void makeFolder(const TempDir& dir, const Bytes& datafile)
     writeFileBytes(dir.file("resources/res.dat"), datafile);
 }
 
+// Starts the start-up probe in a folder made by makeFolder and checks what
+// it reports: that it started, the fonts it has (as the probe reports them:
+// HUD font, menu font) and the boxes it showed.
+void expectStartup(const TempDir& dir, const std::string& fonts, const std::vector<std::string>& expectedBoxes)
+{
+    MessageLog boxes;
+    ChildProcess p({std::string(DRAXELON_TEST_BIN_DIR) + "/startup_probe"}, dir.path());
+    if (!p.waitFor(60)) {
+        ADD_FAILURE() << "still starting after 60 s: " << p.output();
+        return;
+    }
+    EXPECT_TRUE(p.exited()) << "signal " << p.signal();
+    EXPECT_EQ(p.exitCode(), 0) << p.output();
+    EXPECT_NE(p.output().find("started fonts " + fonts + " "), std::string::npos) << p.output();
+    EXPECT_EQ(boxes.lines(), expectedBoxes);
+}
+
 TEST(BadDatafileGame, ADamagedDatafileCountsAsMissingAndAFontThatPrintsNothingAsFailed)
 {
     Bytes good = generated();
@@ -62,16 +79,7 @@ TEST(BadDatafileGame, ADamagedDatafileCountsAsMissingAndAFontThatPrintsNothingAs
         c.change(bytes);
         TempDir dir;
         makeFolder(dir, bytes);
-        MessageLog boxes;
-        ChildProcess p({std::string(DRAXELON_TEST_BIN_DIR) + "/startup_probe"}, dir.path());
-        if (!p.waitFor(60)) {
-            ADD_FAILURE() << "still starting after 60 s: " << p.output();
-            continue;
-        }
-        EXPECT_TRUE(p.exited()) << "signal " << p.signal();
-        EXPECT_EQ(p.exitCode(), 0) << p.output();
-        EXPECT_NE(p.output().find(std::string("started fonts ") + c.fonts + " "), std::string::npos) << p.output();
-        EXPECT_EQ(boxes.lines(), c.boxes);
+        expectStartup(dir, c.fonts, c.boxes);
     }
 }
 
@@ -86,16 +94,7 @@ TEST(BadDatafileGame, ADatafileWhoseUnpackingReadsUnwrittenMemoryIsRefusedAtEver
     const int STARTS = 6;
     for (int start = 1; start <= STARTS; ++start) {
         SCOPED_TRACE("start " + std::to_string(start) + " of " + std::to_string(STARTS));
-        MessageLog boxes;
-        ChildProcess p({std::string(DRAXELON_TEST_BIN_DIR) + "/startup_probe"}, dir.path());
-        if (!p.waitFor(60)) {
-            ADD_FAILURE() << "still starting after 60 s: " << p.output();
-            continue;
-        }
-        EXPECT_TRUE(p.exited()) << "signal " << p.signal();
-        EXPECT_EQ(p.exitCode(), 0) << p.output();
-        EXPECT_NE(p.output().find("started fonts 0 0 "), std::string::npos) << p.output();
-        EXPECT_EQ(boxes.lines(), std::vector<std::string>{DATAFILE_BOX});
+        expectStartup(dir, "0 0", {DATAFILE_BOX});
     }
 }
 
