@@ -171,10 +171,15 @@ bool unpackObject(ByteReader& in, uint32_t size, std::vector<uint8_t>& out)
 class Walk {
 public:
     bool objectList(ByteReader& in, int nesting, int* objects);
-    // The walked bytes as Allegro's reader is to take them: with every packed
-    // object unpacked, as the walk unpacked it, and its sizes made to match,
-    // so that the reader unpacks nothing again. Call once, after the walk.
-    std::vector<uint8_t> unpackedWhole(const ByteReader& walked) { return withChanges(walked, 0); }
+    // Makes the walked bytes what Allegro's reader is to take: with every
+    // packed object unpacked, as the walk unpacked it, and its sizes made to
+    // match, so that the reader unpacks nothing again. Bytes that hold no
+    // packed object stay as they are, uncopied. Call once, after the walk.
+    void unpackWhole(std::vector<uint8_t>& walked)
+    {
+        if (!changes_.empty())
+            walked = withChanges(ByteReader(walked), 0);
+    }
 
 private:
     // The bytes from a packed object's sizes to its end, or those of an
@@ -425,15 +430,17 @@ bool Walk::tune(ByteReader& in)
 // The datafile stream of a file's bytes: the bytes past the file's magic,
 // unpacked when the magic says the file is packed. False for a file that is
 // not a packfile, whose packing copies from the unwritten part of the ring,
-// or that unpacks to more than the game reads.
-bool streamOf(const std::vector<uint8_t>& file, std::vector<uint8_t>& stream)
+// or that unpacks to more than the game reads. The bytes of a file that is
+// not packed are moved into the stream, not copied.
+bool streamOf(std::vector<uint8_t>& file, std::vector<uint8_t>& stream)
 {
     ByteReader in(file);
     uint32_t magic = 0;
     if (!in.be32(magic))
         return false;
     if (magic == F_NOPACK_MAGIC) {
-        stream.assign(file.begin() + 4, file.end());
+        file.erase(file.begin(), file.begin() + 4);
+        stream.swap(file);
         return stream.size() <= static_cast<uint64_t>(MAX_DATAFILE_BYTES);
     }
     return magic == F_PACK_MAGIC && unpack(in, MAX_DATAFILE_BYTES + 1, stream) &&
@@ -477,7 +484,7 @@ DATAFILE* loadCheckedDatafile(const char* path, int* objects)
     // reader also takes is not walked here, so it is refused.
     if (!in.be32(magic) || magic != DAT_MAGIC || !walk.objectList(in, 0, &count))
         return nullptr;
-    stream = walk.unpackedWhole(ByteReader(stream));
+    walk.unpackWhole(stream);
     ObjectListLoader load = objectListLoader();
     PACKFILE* checked = load ? openMemoryPackfile(stream.data(), stream.size()) : nullptr;
     if (!checked)
