@@ -14,11 +14,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
@@ -39,13 +39,25 @@ Bytes nested(const Bytes& b, uint32_t count)
     return object;
 }
 
-// Peak memory of this process so far, in bytes.
-uint64_t peakMemory()
+// A field of /proc/self/status given in kB, in bytes; 0 where it is missing.
+uint64_t statusBytes(const std::string& field)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::stoull(line.substr(field.size() + 1)) * 1024;
+    }
+    return 0;
 }
+
+// The memory this process holds now, and the most it has held since the
+// peak was last reset to it. Each case is measured on its own: a sanitizer
+// build keeps freed memory aside for a while, so the peak of the whole run
+// grows with everything the earlier cases allocated.
+uint64_t memoryNow() { return statusBytes("VmRSS"); }
+uint64_t peakMemory() { return statusBytes("VmHWM"); }
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct DatafileCase {
     std::string what;
@@ -278,7 +290,6 @@ protected:
 
 TEST_F(BadDatafileTest, ADamagedDatafileIsRefusedAndAValidOneLoadsWhole)
 {
-    uint64_t memoryBefore = peakMemory();
     std::string path = dir.file("res.dat");
     // Every case is tried and each failure names its case, so that one
     // failing case hides none of the others.
@@ -287,8 +298,13 @@ TEST_F(BadDatafileTest, ADamagedDatafileIsRefusedAndAValidOneLoadsWhole)
         c.change(bytes);
         const std::string what = c.what + ", " + std::to_string(bytes.size()) + " bytes";
         writeFileBytes(path, bytes);
+        resetPeakMemory();
+        uint64_t memoryBefore = memoryNow();
         int objects = -1;
         DATAFILE* data = loadCheckedDatafile(path.c_str(), &objects);
+        // Allegro's reader left to itself grows without bound on a range
+        // that ends at 0x7fffffff.
+        EXPECT_LT(peakMemory() - memoryBefore, 512ull * 1024 * 1024) << what;
         if (c.objects < 0) {
             EXPECT_EQ(data, nullptr) << what << ": loaded";
         } else if (!data) {
@@ -319,9 +335,6 @@ TEST_F(BadDatafileTest, ADamagedDatafileIsRefusedAndAValidOneLoadsWhole)
         if (data)
             unload_datafile(data);
     }
-    // Allegro's reader left to itself grows without bound on a range that
-    // ends at 0x7fffffff.
-    EXPECT_LT(peakMemory() - memoryBefore, 512ull * 1024 * 1024);
 }
 
 // Every character of a font printed into a picture of its own, as 0xRRGGBB
