@@ -80,9 +80,11 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
             }
-            // Written without blocking, so that a reader that keeps the
-            // pipe open without reading holds nothing up.
-            const Bytes& bytes = readers_ == 0 ? first_ : later_;
+            // Counted before any byte is written, so that a reader that has
+            // read to the end is counted. Written without blocking, so that
+            // a reader that keeps the pipe open without reading holds
+            // nothing up.
+            const Bytes& bytes = readers_++ == 0 ? first_ : later_;
             for (size_t at = 0; at < bytes.size() && !stop_;) {
                 ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
                 if (n > 0) {
@@ -95,7 +97,6 @@ private:
                 }
             }
             close(fd);
-            ++readers_;
             waitForReaderToClose();
         }
     }
